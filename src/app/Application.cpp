@@ -1,0 +1,198 @@
+#include "app/Application.h"
+
+#include "common/Log.h"
+#include "common/Logger.h"
+#include "common/Utils.h"
+#include "core/ConnectionState.h"
+#include "update/Update.h"
+#include "vpn/WireGuardSupport.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSslSocket>
+#include <QSysInfo>
+
+namespace {
+const QString productTitle = QStringLiteral(BRISVANE_PRODUCT_TITLE);
+const QString qmlUrlPattern = QStringLiteral("qrc:/qml/%1");
+} // namespace
+
+Application::Application(bool debugMode, QObject *parent)
+    : QObject(parent)
+    , m_debugMode(debugMode)
+    , m_translator(this)
+{
+    setObjectName(QStringLiteral("Application"));
+    Logger::instance();
+    logStartBanner();
+
+    onLanguageChanged(QString());
+
+    ConnectionState::registerTypes();
+
+    m_update = new Update(this);
+    connect(m_update, &Update::newVersionIsAvailable, this, &Application::newVersionIsAvailable);
+
+    QQmlContext *context = m_engine.rootContext();
+    context->setContextProperty(QStringLiteral("logger"), Logger::instance());
+    context->setContextProperty(QStringLiteral("qmlApp"), this);
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Velotrask"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("Velotrask"));
+
+    m_engine.load(QUrl(qmlUrlPattern.arg(QStringLiteral("main.qml"))));
+
+    showMainWindow(0);
+}
+
+Application::~Application()
+{
+    Log::info(this) << "Request to quit";
+    disconnect(m_update, nullptr, nullptr, nullptr);
+    delete m_update;
+    invokeQmlMethod("saveUnsavedData");
+    Log::info(this) << "Stopped";
+}
+
+void Application::logStartBanner()
+{
+    const QString version = Update::installedVersion();
+    if (!version.isEmpty()) {
+        Log::info(this) << QStringLiteral("%1 version '%2', date: '%3', revision: '%4'")
+                          .arg(productTitle, version, QStringLiteral(__DATE__), QStringLiteral(BRISVANE_REVISION));
+    }
+    Log::info(this) << QStringLiteral("Started on %1, %2").arg(Utils::osName(), QSysInfo::currentCpuArchitecture());
+    Log::info(this) << QStringLiteral("OpenSSL for Qt: %1").arg(QSslSocket::sslLibraryBuildVersionString());
+    if (isWireGuardSupported()) {
+        Log::info(this) << QStringLiteral("WireGuard driver %1")
+                          .arg(isWireGuardDriverInstalled() ? QStringLiteral("installed")
+                                                            : QStringLiteral("not installed"));
+    } else {
+        Log::warning(this)
+                                       << QStringLiteral("WireGuard is not supported: %1")
+                                              .arg(wireGuardUnsupportedReason());
+    }
+}
+
+bool Application::themeEditorModeValue()
+{
+    return productTitle == QLatin1String("Themeditor");
+}
+
+bool Application::startupCheck()
+{
+    if (m_engine.rootObjects().isEmpty()) {
+        reportCriticalError(QStringLiteral("Cannot initialize QML engine!"));
+        return false;
+    }
+    return true;
+}
+
+void Application::reportCriticalError(const QString &text)
+{
+    Log::critical(this) << text;
+}
+
+QString Application::applicationDirPath() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+bool Application::desktopSessionUbuntu() const
+{
+    return qEnvironmentVariable("DESKTOP_SESSION") == QLatin1String("ubuntu");
+}
+
+bool Application::wireGuardIsSupported() const
+{
+    return isWireGuardSupported();
+}
+
+void Application::messageReceived(const QString &)
+{
+    Log::info(this) << "Message to show app on top";
+    onTriggeredClicked();
+}
+
+void Application::newVersionIsAvailable(const QString &newVersion)
+{
+    if (newVersion.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Information, productTitle,
+                    tr("New version found.\nDo you want to update to version %1?").arg(newVersion));
+    QPushButton *update = box.addButton(tr("Update"), QMessageBox::YesRole);
+    box.addButton(tr("Skip"), QMessageBox::NoRole);
+    box.setDefaultButton(update);
+    box.exec();
+    if (box.clickedButton() != update)
+        return;
+    Log::info(this) << "Close app and start installer";
+    m_update->startUpdater();
+    QCoreApplication::quit();
+}
+
+void Application::onInitialConnectionStatusChanged()
+{
+    if (m_initialStepDone)
+        return;
+    m_initialStepDone = true;
+}
+
+void Application::onLanguageChanged(const QString &language)
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    if (!language.isEmpty() && language != QLatin1String("en")) {
+        if (m_translator.load(QStringLiteral("velotrask_%1").arg(language), QStringLiteral(":/src/translations")))
+            QCoreApplication::installTranslator(&m_translator);
+        else
+            Log::warning(this)
+                                           << QStringLiteral("Can't install translator for language: '%1'")
+                                                  .arg(language);
+    }
+    m_engine.retranslate();
+}
+
+void Application::onTriggeredClicked()
+{
+    invokeQmlMethod("raiseMainWindow");
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    if (!(window->flags() & Qt::WindowStaysOnTopHint)) {
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
+        window->setFlag(Qt::WindowStaysOnTopHint, false);
+    }
+    window->requestActivate();
+}
+
+QQuickWindow *Application::mainWindow() const
+{
+    const QList<QObject *> roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}
+
+void Application::invokeQmlMethod(const char *name)
+{
+    QQuickWindow *window = mainWindow();
+    if (!window) {
+        Log::critical(this) << "Cannot get parent window";
+        return;
+    }
+    if (!QMetaObject::invokeMethod(window, name))
+        Log::critical(this)
+                                        << QStringLiteral("Cannot invoke method '%1'").arg(QLatin1String(name));
+}
+
+void Application::showMainWindow(int startMinimized)
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    if (startMinimized == 2)
+        window->showMinimized();
+    else if (startMinimized != 1)
+        window->show();
+}

@@ -1,0 +1,12 @@
+#include "platform/OsName.h"
+
+#include <QSysInfo>
+
+namespace Platform {
+
+QString osName()
+{
+    return QSysInfo::prettyProductName();
+}
+
+} // namespace Platform

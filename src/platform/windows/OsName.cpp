@@ -1,0 +1,17 @@
+#include "platform/OsName.h"
+
+#include <QOperatingSystemVersion>
+#include <QSettings>
+#include <QSysInfo>
+
+namespace Platform {
+
+QString osName()
+{
+    const QSettings key(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion"),
+                        QSettings::NativeFormat);
+    return windowsOsName(QOperatingSystemVersion::current().microVersion(), QSysInfo::prettyProductName(),
+                         key.value(QStringLiteral("DisplayVersion")).toString());
+}
+
+} // namespace Platform

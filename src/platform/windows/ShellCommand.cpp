@@ -1,0 +1,15 @@
+#include "platform/ShellCommand.h"
+
+#include <QProcess>
+
+namespace Platform {
+
+QByteArray runShellCommand(const QString &command)
+{
+    QProcess process;
+    process.start(QStringLiteral("cmd"), {QStringLiteral("/C"), command});
+    process.waitForFinished(30000);
+    return process.readAllStandardOutput();
+}
+
+} // namespace Platform

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+bool isWireGuardSupported();
+QString wireGuardUnsupportedReason();
+bool isWireGuardDriverInstalled();
