@@ -20,9 +20,8 @@ const QString productTitle = QStringLiteral(BRISVANE_PRODUCT_TITLE);
 const QString qmlUrlPattern = QStringLiteral("qrc:/qml/%1");
 } // namespace
 
-Application::Application(bool debugMode, QObject *parent)
+Application::Application(QObject *parent)
     : QObject(parent)
-    , m_debugMode(debugMode)
     , m_translator(this)
 {
     setObjectName(QStringLiteral("Application"));
@@ -62,18 +61,16 @@ void Application::logStartBanner()
     const QString version = Update::installedVersion();
     if (!version.isEmpty()) {
         Log::info(this) << QStringLiteral("%1 version '%2', date: '%3', revision: '%4'")
-                          .arg(productTitle, version, QStringLiteral(__DATE__), QStringLiteral(BRISVANE_REVISION));
+                               .arg(productTitle, version, QStringLiteral(__DATE__), QStringLiteral(BRISVANE_REVISION));
     }
     Log::info(this) << QStringLiteral("Started on %1, %2").arg(Utils::osName(), QSysInfo::currentCpuArchitecture());
     Log::info(this) << QStringLiteral("OpenSSL for Qt: %1").arg(QSslSocket::sslLibraryBuildVersionString());
     if (isWireGuardSupported()) {
         Log::info(this) << QStringLiteral("WireGuard driver %1")
-                          .arg(isWireGuardDriverInstalled() ? QStringLiteral("installed")
-                                                            : QStringLiteral("not installed"));
+                               .arg(isWireGuardDriverInstalled() ? QStringLiteral("installed")
+                                                                 : QStringLiteral("not installed"));
     } else {
-        Log::warning(this)
-                                       << QStringLiteral("WireGuard is not supported: %1")
-                                              .arg(wireGuardUnsupportedReason());
+        Log::warning(this) << QStringLiteral("WireGuard is not supported: %1").arg(wireGuardUnsupportedReason());
     }
 }
 
@@ -122,7 +119,7 @@ void Application::newVersionIsAvailable(const QString &newVersion)
     if (newVersion.isEmpty())
         return;
     QMessageBox box(QMessageBox::Information, productTitle,
-                    tr("New version found.\nDo you want to update to version %1?").arg(newVersion));
+        tr("New version found.\nDo you want to update to version %1?").arg(newVersion));
     QPushButton *update = box.addButton(tr("Update"), QMessageBox::YesRole);
     box.addButton(tr("Skip"), QMessageBox::NoRole);
     box.setDefaultButton(update);
@@ -148,9 +145,7 @@ void Application::onLanguageChanged(const QString &language)
         if (m_translator.load(QStringLiteral("velotrask_%1").arg(language), QStringLiteral(":/src/translations")))
             QCoreApplication::installTranslator(&m_translator);
         else
-            Log::warning(this)
-                                           << QStringLiteral("Can't install translator for language: '%1'")
-                                                  .arg(language);
+            Log::warning(this) << QStringLiteral("Can't install translator for language: '%1'").arg(language);
     }
     m_engine.retranslate();
 }
@@ -182,8 +177,7 @@ void Application::invokeQmlMethod(const char *name)
         return;
     }
     if (!QMetaObject::invokeMethod(window, name))
-        Log::critical(this)
-                                        << QStringLiteral("Cannot invoke method '%1'").arg(QLatin1String(name));
+        Log::critical(this) << QStringLiteral("Cannot invoke method '%1'").arg(QLatin1String(name));
 }
 
 void Application::showMainWindow(int startMinimized)

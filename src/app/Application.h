@@ -8,12 +8,11 @@ class QQuickWindow;
 class Update;
 
 // Owns every subsystem of the client, publishes them to QML and glues them together.
-class Application : public QObject
-{
+class Application : public QObject {
     Q_OBJECT
 
 public:
-    explicit Application(bool debugMode, QObject *parent = nullptr);
+    explicit Application(QObject *parent = nullptr);
     ~Application() override;
 
     bool startupCheck();
@@ -31,8 +30,6 @@ public:
     Q_INVOKABLE bool wireGuardIsSupported() const;
     Q_INVOKABLE int windowHeight() const { return windowHeightValue; }
 
-    bool debugMode() const { return m_debugMode; }
-
 public slots:
     void messageReceived(const QString &message);
     void newVersionIsAvailable(const QString &newVersion);
@@ -46,7 +43,6 @@ private:
     void invokeQmlMethod(const char *name);
     void showMainWindow(int startMinimized);
 
-    bool m_debugMode;
     QQmlApplicationEngine m_engine;
     QTranslator m_translator;
     Update *m_update = nullptr;

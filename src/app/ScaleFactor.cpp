@@ -7,8 +7,8 @@
 #include <array>
 
 namespace {
-constexpr std::array<int, 16> scaleTable = {100, 120, 125, 140, 150, 160, 175, 180,
-                                            200, 225, 250, 300, 350, 400, 450, 500};
+constexpr std::array<int, 16> scaleTable
+    = { 100, 120, 125, 140, 150, 160, 175, 180, 200, 225, 250, 300, 350, 400, 450, 500 };
 
 int startIndex(double measuredPercent)
 {

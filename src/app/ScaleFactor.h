@@ -1,8 +1,7 @@
 #pragma once
 
 // Result of the walk over the scale table for one measured display.
-struct ScaleChoice
-{
+struct ScaleChoice {
     float factor = 1.0f;
     bool passThrough = false; // rounding policy "PassThrough" rather than "Floor"
 };

@@ -13,9 +13,8 @@ QString instanceKey(const QString &appId)
 {
     const QByteArray user = qgetenv("USER") + qgetenv("USERNAME");
     return QStringLiteral("brisvane-")
-        + QString::fromLatin1(QCryptographicHash::hash(appId.toUtf8() + '\0' + user, QCryptographicHash::Sha256)
-                                  .toHex()
-                                  .left(16));
+        + QString::fromLatin1(
+            QCryptographicHash::hash(appId.toUtf8() + '\0' + user, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 QString lockFolder()

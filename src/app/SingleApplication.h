@@ -6,8 +6,7 @@
 class QLocalServer;
 
 // A GUI application that knows whether another instance of the same id runs and can message it.
-class SingleApplication : public QApplication
-{
+class SingleApplication : public QApplication {
     Q_OBJECT
 
 public:

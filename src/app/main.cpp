@@ -2,6 +2,7 @@
 #include "app/CriticalErrorBox.h"
 #include "app/ScaleFactor.h"
 #include "app/SingleApplication.h"
+#include "common/DebugMode.h"
 #include "update/Update.h"
 
 #include <QCommandLineParser>
@@ -24,9 +25,8 @@ int main(int argc, char *argv[])
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         QMessageBox::critical(nullptr, title,
-                              QCoreApplication::translate("Application",
-                                                          "Couldn't detect any system tray on this system."),
-                              QMessageBox::Ok);
+            QCoreApplication::translate("Application", "Couldn't detect any system tray on this system."),
+            QMessageBox::Ok);
         return 1;
     }
 
@@ -38,12 +38,14 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QString());
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption debugOption({QStringLiteral("d"), QStringLiteral("debug")},
-                                         QCoreApplication::translate("main", "Debug mode."));
+    const QCommandLineOption debugOption(
+        { QStringLiteral("d"), QStringLiteral("debug") }, QCoreApplication::translate("main", "Debug mode."));
     parser.addOption(debugOption);
     parser.process(app);
 
-    Application application(parser.isSet(debugOption));
+    setDebugMode(parser.isSet(debugOption));
+
+    Application application;
     if (!application.startupCheck())
         return showCriticalErrorBox(title);
 

@@ -27,14 +27,14 @@ QMutex &lineLock()
 
 Logger::Layout Logger::clientLayout()
 {
-    return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QStringLiteral("logs"),
-            QStringLiteral("%1-app.%2").arg(QDateTime::currentDateTime().toString(fileTimeFormat), suffix)};
+    return { QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QStringLiteral("logs"),
+        QStringLiteral("%1-app.%2").arg(QDateTime::currentDateTime().toString(fileTimeFormat), suffix) };
 }
 
 Logger::Layout Logger::toolLayout()
 {
     const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return {Utils::logDataPath(), QStringLiteral("./"), QStringLiteral("%1.%2").arg(baseName, suffix)};
+    return { Utils::logDataPath(), QStringLiteral("./"), QStringLiteral("%1.%2").arg(baseName, suffix) };
 }
 
 Logger *Logger::instance(const Layout &layout)
@@ -58,13 +58,12 @@ bool Logger::init()
     const QString base = m_layout.baseFolder;
     QDir dir(base);
     if (!dir.exists(m_layout.folderName) && !dir.mkpath(m_layout.folderName)) {
-        Log::warning(this) << "Log folder does not exists or cannot be created: "
-                                       << base << ", " << m_layout.folderName;
+        Log::warning(this) << "Log folder does not exists or cannot be created: " << base << ", "
+                           << m_layout.folderName;
         return false;
     }
     if (!dir.cd(m_layout.folderName)) {
-        Log::warning(this) << "Cannot change path to log folder: " << base << ", "
-                                       << m_layout.folderName;
+        Log::warning(this) << "Cannot change path to log folder: " << base << ", " << m_layout.folderName;
         return false;
     }
 
@@ -84,8 +83,8 @@ bool Logger::init()
 
 void Logger::rotate(const QString &folderPath, const QString &fileSuffix, int keep)
 {
-    const QFileInfoList files =
-        QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Time);
+    const QFileInfoList files
+        = QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Time);
     int kept = 0;
     for (const QFileInfo &file : files) {
         if (file.completeSuffix() != fileSuffix)

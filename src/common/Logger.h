@@ -5,14 +5,12 @@
 #include <QString>
 
 // Owns the log file of this process: rotation, line format and the Qt message handler.
-class Logger : public QObject
-{
+class Logger : public QObject {
     Q_OBJECT
 
 public:
     // Where the log lives; the client and the console tools differ only in these values.
-    struct Layout
-    {
+    struct Layout {
         QString baseFolder;
         QString folderName;
         QString fileName;

@@ -4,8 +4,8 @@
 #include <QQmlEngine>
 
 namespace {
-const char *const logNames[] = {"Disconnected", "Preparing",    "Connecting", "Connected",
-                                "Disconnecting", "Reconnecting", "Error",      "Unknown"};
+const char *const logNames[]
+    = { "Disconnected", "Preparing", "Connecting", "Connected", "Disconnecting", "Reconnecting", "Error", "Unknown" };
 
 bool isKnown(ConnectionState::Id id)
 {

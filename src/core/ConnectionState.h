@@ -4,8 +4,7 @@
 #include <QString>
 
 // Carries the connection state enumeration into QML and names its values.
-class ConnectionState : public QObject
-{
+class ConnectionState : public QObject {
     Q_OBJECT
 
 public:

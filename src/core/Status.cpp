@@ -12,13 +12,12 @@ const QString killswitchKey = QStringLiteral("killswitchActivated");
 
 Status::Status(QObject *parent)
     : QObject(parent)
-    , m_store(new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VPN"),
-                            QStringLiteral("Status"), this))
+    , m_store(new QSettings(
+          QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VPN"), QStringLiteral("Status"), this))
 {
     setObjectName(QStringLiteral("Status"));
     if (m_store->status() != QSettings::NoError) {
-        Log::warning(this) << "Cannot read protection status from "
-                                       << m_store->fileName();
+        Log::warning(this) << "Cannot read protection status from " << m_store->fileName();
         return;
     }
     m_store->beginGroup(group);

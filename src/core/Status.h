@@ -5,8 +5,7 @@
 class QSettings;
 
 // Which protections are on right now, kept on disk so a crashed run can be repaired.
-class Status : public QObject
-{
+class Status : public QObject {
     Q_OBJECT
 
 public:

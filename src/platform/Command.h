@@ -6,8 +6,7 @@
 
 namespace Platform {
 
-struct CommandResult
-{
+struct CommandResult {
     int exitCode = -1;
     QByteArray output;
 };

@@ -24,26 +24,25 @@ Update::Update(QObject *parent)
 
 QString Update::maintenanceToolPath()
 {
-    return QDir::toNativeSeparators(QStringLiteral("%1/%2").arg(QCoreApplication::applicationDirPath(),
-                                                                Utils::executableName(maintenanceToolName, false)));
+    return QDir::toNativeSeparators(QStringLiteral("%1/%2").arg(
+        QCoreApplication::applicationDirPath(), Utils::executableName(maintenanceToolName, false)));
 }
 
 void Update::checkForUpdates()
 {
     if (!QFile::exists(maintenanceToolPath())) {
         Log::warning(this)
-                                       << QStringLiteral("Disabled, '%1' does not exists")
-                                              .arg(Utils::executableName(maintenanceToolName, false));
+            << QStringLiteral("Disabled, '%1' does not exists").arg(Utils::executableName(maintenanceToolName, false));
         return;
     }
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            [this](int, QProcess::ExitStatus status) {
-                if (status == QProcess::NormalExit)
-                    checkForUpdatesProcessFinished();
-            });
-    m_process->start(maintenanceToolPath(), {QStringLiteral("--checkupdates")});
+        [this](int, QProcess::ExitStatus status) {
+            if (status == QProcess::NormalExit)
+                checkForUpdatesProcessFinished();
+        });
+    m_process->start(maintenanceToolPath(), { QStringLiteral("--checkupdates") });
     QTimer::singleShot(checkTimeoutMs, m_process, &QProcess::kill);
 }
 
@@ -71,9 +70,9 @@ QString Update::parseNewVersion(const QString &output)
 void Update::startUpdater()
 {
     qint64 pid = 0;
-    const bool started = QProcess::startDetached(maintenanceToolPath(), {QStringLiteral("--updater")}, QString(), &pid);
-    Log::info(this) << "Maintenance tool started in update mode: "
-                                << Utils::boolToString(started) << ", pid: " << pid;
+    const bool started
+        = QProcess::startDetached(maintenanceToolPath(), { QStringLiteral("--updater") }, QString(), &pid);
+    Log::info(this) << "Maintenance tool started in update mode: " << Utils::boolToString(started) << ", pid: " << pid;
 }
 
 QString Update::installedVersion()

@@ -6,8 +6,7 @@
 class QProcess;
 
 // Asks the installer's maintenance tool for a newer version and starts it in update mode.
-class Update : public QObject
-{
+class Update : public QObject {
     Q_OBJECT
 
 public:

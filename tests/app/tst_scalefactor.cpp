@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-class TestScaleFactor : public QObject
-{
+class TestScaleFactor : public QObject {
     Q_OBJECT
 
 private slots:

@@ -7,8 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestLogger : public QObject
-{
+class TestLogger : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,7 +59,7 @@ void TestLogger::rotationKeepsNewestLogFiles()
 
     Logger::rotate(dir.path(), QStringLiteral("log"), Logger::maxLogFiles);
 
-    const QStringList logs = QDir(dir.path()).entryList({QStringLiteral("f*.log")}, QDir::Files, QDir::Name);
+    const QStringList logs = QDir(dir.path()).entryList({ QStringLiteral("f*.log") }, QDir::Files, QDir::Name);
     QCOMPARE(logs.size(), expectedLogFiles);
     // The newest ones stay.
     QCOMPARE(logs.last(), QStringLiteral("f%1.log").arg(logFiles - 1, 2, 10, QLatin1Char('0')));
@@ -83,8 +82,9 @@ void TestLogger::linesHaveFixedFormat()
     layout.baseFolder = m_base.path();
     Logger *logger = Logger::instance(layout);
 
-    QVERIFY(QFileInfo(logger->logFilePath()).fileName().contains(
-        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-app\\.log$"))));
+    QVERIFY(QFileInfo(logger->logFilePath())
+                .fileName()
+                .contains(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-app\\.log$"))));
     QCOMPARE(logger->currentFolderPath(), QDir(m_base.filePath(QStringLiteral("logs"))).absolutePath());
 
     qInfo().noquote().nospace() << "Tester: hello";
@@ -95,9 +95,8 @@ void TestLogger::linesHaveFixedFormat()
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 4);
     const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t(\\w+)\\t(.*)$"));
-    const QStringList expected = {QStringLiteral("info\tTester: hello"), QStringLiteral("warning\tTester: careful"),
-                                  QStringLiteral("info\tTester: ========== KILL SWITCH =========="),
-                                  QStringLiteral("info\tQml: clicked")};
+    const QStringList expected = { QStringLiteral("info\tTester: hello"), QStringLiteral("warning\tTester: careful"),
+        QStringLiteral("info\tTester: ========== KILL SWITCH =========="), QStringLiteral("info\tQml: clicked") };
     for (int i = 0; i < lines.size(); ++i) {
         const QRegularExpressionMatch match = pattern.match(lines.at(i));
         QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));

@@ -6,8 +6,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
-class TestUtils : public QObject
-{
+class TestUtils : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,10 +31,10 @@ void TestUtils::joinNonEmpty_data()
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QString>("joined");
 
-    QTest::newRow("empty and blank only") << QStringList{QString(), QStringLiteral("  ")} << QString();
+    QTest::newRow("empty and blank only") << QStringList { QString(), QStringLiteral("  ") } << QString();
     QTest::newRow("blank dropped, text kept unchanged")
-        << QStringList{QStringLiteral(" a "), QStringLiteral("\t"), QStringLiteral("b")} << QStringLiteral(" a , b");
-    QTest::newRow("single") << QStringList{QStringLiteral("x")} << QStringLiteral("x");
+        << QStringList { QStringLiteral(" a "), QStringLiteral("\t"), QStringLiteral("b") } << QStringLiteral(" a , b");
+    QTest::newRow("single") << QStringList { QStringLiteral("x") } << QStringLiteral("x");
 }
 
 void TestUtils::joinNonEmpty()
@@ -50,13 +49,12 @@ void TestUtils::commandLineForLog_data()
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<QString>("shortened");
 
-    QTest::newRow("quoted windows path")
-        << QStringLiteral("\"C:\\Brisvane\\openvpn\\bin\\openvpn.exe\" --config \"C:/x/y.ovpn\"")
-        << QStringLiteral("openvpn.exe --config y.ovpn");
+    QTest::newRow("quoted windows path") << QStringLiteral(
+        "\"C:\\Brisvane\\openvpn\\bin\\openvpn.exe\" --config \"C:/x/y.ovpn\"")
+                                         << QStringLiteral("openvpn.exe --config y.ovpn");
     // Splitting happens before unquoting, so a path with blanks keeps its last folder names.
-    QTest::newRow("quoted path with blanks")
-        << QStringLiteral("\"C:\\Program Files\\Brisvane VPN\\dns.exe\" vpn")
-        << QStringLiteral("Program Brisvane dns.exe vpn");
+    QTest::newRow("quoted path with blanks") << QStringLiteral("\"C:\\Program Files\\Brisvane VPN\\dns.exe\" vpn")
+                                             << QStringLiteral("Program Brisvane dns.exe vpn");
     QTest::newRow("unix path") << QStringLiteral("/opt/b/killswitch on 1.2.3.4")
                                << QStringLiteral("killswitch on 1.2.3.4");
     QTest::newRow("runs of blanks become one") << QStringLiteral("dns \t vpn") << QStringLiteral("dns vpn");
@@ -110,8 +108,8 @@ void TestUtils::processListMatchesWholeCaseSensitiveNames()
 {
     QFETCH(QString, path);
     QFETCH(bool, running);
-    const QStringList names = {QStringLiteral("System"), QStringLiteral("keelhaven.exe"),
-                               QStringLiteral("keelhaven.exe.bak")};
+    const QStringList names
+        = { QStringLiteral("System"), QStringLiteral("keelhaven.exe"), QStringLiteral("keelhaven.exe.bak") };
     QCOMPARE(Utils::processListContains(names, path), running);
 }
 
@@ -144,7 +142,8 @@ void TestUtils::separatorLineAndEmptyFile()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("old\n") + QString(80, QLatin1Char('=')) + "\n");
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Utils: Cannot open file '.*' in append mode$")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^Utils: Cannot open file '.*' in append mode$")));
     Utils::appendSeparatorLine(dir.filePath(QStringLiteral("missing/x.log")));
     QVERIFY(!Utils::writeTextFile(dir.filePath(QStringLiteral("missing/x.log")), QStringLiteral("x")));
 }
@@ -160,8 +159,7 @@ void TestUtils::nativeTemporaryFileCopiesSource()
 
 void TestUtils::missingSourceGivesNoTemporaryFile()
 {
-    QTest::ignoreMessage(QtCriticalMsg,
-                         "Utils: Cannot read local temporary file for path ':/no/such/template'");
+    QTest::ignoreMessage(QtCriticalMsg, "Utils: Cannot read local temporary file for path ':/no/such/template'");
     QVERIFY(!Utils::createNativeTemporaryFile(QStringLiteral(":/no/such/template")));
 }
 

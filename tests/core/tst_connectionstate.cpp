@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-class TestConnectionState : public QObject
-{
+class TestConnectionState : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,16 +17,26 @@ void TestConnectionState::namesAndTexts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Disconnected") << 0 << "Disconnected" << "Disconnected";
-    QTest::newRow("Preparing has no dots") << 1 << "Preparing" << "Preparing";
-    QTest::newRow("Connecting") << 2 << "Connecting" << "Connecting...";
-    QTest::newRow("Connected") << 3 << "Connected" << "Connected";
-    QTest::newRow("Disconnecting") << 4 << "Disconnecting" << "Disconnecting...";
-    QTest::newRow("Reconnecting") << 5 << "Reconnecting" << "Reconnecting...";
-    QTest::newRow("Error") << 6 << "Error" << "Error!";
-    QTest::newRow("Unknown") << 7 << "Unknown" << "Unknown";
-    QTest::newRow("out of range above") << 9 << "Unknown" << "Unknown";
-    QTest::newRow("out of range below") << -1 << "Unknown" << "Unknown";
+    QTest::newRow("Disconnected") << 0 << "Disconnected"
+                                  << "Disconnected";
+    QTest::newRow("Preparing has no dots") << 1 << "Preparing"
+                                           << "Preparing";
+    QTest::newRow("Connecting") << 2 << "Connecting"
+                                << "Connecting...";
+    QTest::newRow("Connected") << 3 << "Connected"
+                               << "Connected";
+    QTest::newRow("Disconnecting") << 4 << "Disconnecting"
+                                   << "Disconnecting...";
+    QTest::newRow("Reconnecting") << 5 << "Reconnecting"
+                                  << "Reconnecting...";
+    QTest::newRow("Error") << 6 << "Error"
+                           << "Error!";
+    QTest::newRow("Unknown") << 7 << "Unknown"
+                             << "Unknown";
+    QTest::newRow("out of range above") << 9 << "Unknown"
+                                        << "Unknown";
+    QTest::newRow("out of range below") << -1 << "Unknown"
+                                        << "Unknown";
 }
 
 void TestConnectionState::namesAndTexts()

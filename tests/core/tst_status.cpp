@@ -4,8 +4,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-class TestStatus : public QObject
-{
+class TestStatus : public QObject {
     Q_OBJECT
 
 private slots:
@@ -54,9 +53,9 @@ void TestStatus::clearEmptiesTheStoreOnly()
 
 void TestStatus::unreadableStoreReadsAsOff()
 {
-    const QString path =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VPN"), QStringLiteral("Status"))
-            .fileName();
+    const QString path
+        = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VPN"), QStringLiteral("Status"))
+              .fileName();
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Protection\nkillswitchActivated=true\x01\x02garbage");

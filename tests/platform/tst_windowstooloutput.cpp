@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QtTest>
 
-class TestWindowsToolOutput : public QObject
-{
+class TestWindowsToolOutput : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,7 +27,7 @@ QByteArray fixture(const char *name)
 void TestWindowsToolOutput::wmicCaptions()
 {
     const QStringList names = Platform::parseWmicCaptions(fixture("wmic-process-caption.txt"));
-    QCOMPARE(names, (QStringList{"Caption", "System Idle Process", "System", "keelhaven.exe", "Brisvane VPN.exe"}));
+    QCOMPARE(names, (QStringList { "Caption", "System Idle Process", "System", "keelhaven.exe", "Brisvane VPN.exe" }));
     QVERIFY(Platform::parseWmicCaptions(QByteArray()).isEmpty());
 }
 
@@ -39,8 +38,8 @@ void TestWindowsToolOutput::driverQuery_data()
 
     const QString listing = QString::fromLatin1(fixture("driverquery-wireguard.txt"));
     QTest::newRow("driver listed") << listing << true;
-    QTest::newRow("driver missing") << QString(listing).replace(QStringLiteral("wireguard.sys"), QStringLiteral("wg.sys"))
-                                    << false;
+    QTest::newRow("driver missing") << QString(listing).replace(QStringLiteral("wireguard.sys"),
+        QStringLiteral("wg.sys")) << false;
     QTest::newRow("file named on a line without the name")
         << QStringLiteral("Other  C:\\drivers\\wireguard.sys\r\n") << false;
     QTest::newRow("empty") << QString() << false;
@@ -59,9 +58,12 @@ void TestWindowsToolOutput::windowsName_data()
     QTest::addColumn<QString>("displayVersion");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("windows 10") << 19045 << "22H2" << "Windows 10 Version 22H2";
-    QTest::newRow("windows 11 with display version") << 22631 << "23H2" << "Windows 11 Version 23H2 (build 22631)";
-    QTest::newRow("windows 11 without") << 22000 << "" << "Windows 11 (build 22000)";
+    QTest::newRow("windows 10") << 19045 << "22H2"
+                                << "Windows 10 Version 22H2";
+    QTest::newRow("windows 11 with display version") << 22631 << "23H2"
+                                                     << "Windows 11 Version 23H2 (build 22631)";
+    QTest::newRow("windows 11 without") << 22000 << ""
+                                        << "Windows 11 (build 22000)";
 }
 
 void TestWindowsToolOutput::windowsName()

@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-class TestUpdate : public QObject
-{
+class TestUpdate : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,11 +17,14 @@ void TestUpdate::newVersion_data()
 
     QTest::newRow("update listed") << "<updates><update name=\"b\" version=\"2.1.0\" size=\"1\"/></updates>"
                                    << "2.1.0";
-    QTest::newRow("commas kept") << "version=\"2,1.0\"" << "2,1.0";
-    QTest::newRow("no updates sentence wins")
-        << "There are currently no updates available. version=\"2.1.0\"" << "";
-    QTest::newRow("no version attribute") << "Error: network" << "";
-    QTest::newRow("letters are not a version") << "version=\"2.1-beta\"" << "";
+    QTest::newRow("commas kept") << "version=\"2,1.0\""
+                                 << "2,1.0";
+    QTest::newRow("no updates sentence wins") << "There are currently no updates available. version=\"2.1.0\""
+                                              << "";
+    QTest::newRow("no version attribute") << "Error: network"
+                                          << "";
+    QTest::newRow("letters are not a version") << "version=\"2.1-beta\""
+                                               << "";
 }
 
 void TestUpdate::newVersion()
