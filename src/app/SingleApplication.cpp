@@ -26,7 +26,7 @@ QString lockFolder()
 
 SingleApplication::SingleApplication(const QString &appId, int &argc, char **argv)
     : QApplication(argc, argv)
-    , m_serverName(instanceKey(appId))
+    , m_serverName(lockFolder() + QLatin1Char('/') + instanceKey(appId) + QStringLiteral(".socket"))
     , m_lock(lockFolder() + QLatin1Char('/') + instanceKey(appId) + QStringLiteral(".lock"))
 {
     m_lock.setStaleLockTime(0);

@@ -1,0 +1,10 @@
+#include "platform/StunnelOptions.h"
+
+namespace Platform {
+
+QString stunnelAdvancedOptions()
+{
+    return {};
+}
+
+} // namespace Platform
