@@ -1,0 +1,10 @@
+#include "platform/OpenVpnOptions.h"
+
+namespace Platform {
+
+QStringList openVpnCompatibilityLines()
+{
+    return {};
+}
+
+} // namespace Platform
