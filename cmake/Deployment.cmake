@@ -230,4 +230,5 @@ add_library(brisvane_deployment STATIC "${deployment_generated}/Deployment.cpp"
 target_include_directories(brisvane_deployment PUBLIC "${deployment_generated}")
 target_compile_options(brisvane_deployment PRIVATE ${BRISVANE_WARNINGS})
 target_link_libraries(brisvane_deployment PUBLIC Qt5::Core)
+set_target_properties(brisvane_deployment PROPERTIES AUTOMOC OFF)
 set(BRISVANE_DEPLOYMENT_FOLDER "${deployment_dir}" CACHE INTERNAL "Deployment folder in use")

@@ -9,4 +9,9 @@ QString osName()
     return QSysInfo::prettyProductName();
 }
 
+QString osFamilyName()
+{
+    return QStringLiteral("Linux");
+}
+
 } // namespace Platform

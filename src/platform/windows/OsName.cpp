@@ -8,10 +8,15 @@ namespace Platform {
 
 QString osName()
 {
-    const QSettings key(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion"),
-                        QSettings::NativeFormat);
+    const QSettings key(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion"), QSettings::NativeFormat);
     return windowsOsName(QOperatingSystemVersion::current().microVersion(), QSysInfo::prettyProductName(),
-                         key.value(QStringLiteral("DisplayVersion")).toString());
+        key.value(QStringLiteral("DisplayVersion")).toString());
+}
+
+QString osFamilyName()
+{
+    return QStringLiteral("Windows");
 }
 
 } // namespace Platform
