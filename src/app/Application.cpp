@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "common/Logger.h"
+#include "common/Settings.h"
 #include "common/Utils.h"
 #include "core/ConnectionState.h"
 #include "update/Update.h"
@@ -28,7 +29,8 @@ Application::Application(QObject *parent)
     Logger::instance();
     logStartBanner();
 
-    onLanguageChanged(QString());
+    connect(Settings::instance(), &Settings::languageChanged, this, &Application::onLanguageChanged);
+    onLanguageChanged(Settings::instance()->language());
 
     ConnectionState::registerTypes();
 
@@ -36,6 +38,8 @@ Application::Application(QObject *parent)
     connect(m_update, &Update::newVersionIsAvailable, this, &Application::newVersionIsAvailable);
 
     QQmlContext *context = m_engine.rootContext();
+    context->setContextProperty(QStringLiteral("themeSettings"), Settings::instance());
+    context->setContextProperty(QStringLiteral("settings"), Settings::instance());
     context->setContextProperty(QStringLiteral("logger"), Logger::instance());
     context->setContextProperty(QStringLiteral("qmlApp"), this);
 
@@ -44,7 +48,7 @@ Application::Application(QObject *parent)
 
     m_engine.load(QUrl(qmlUrlPattern.arg(QStringLiteral("main.qml"))));
 
-    showMainWindow(0);
+    showMainWindow(Settings::instance()->startMinimized());
 }
 
 Application::~Application()
@@ -83,6 +87,11 @@ bool Application::startupCheck()
 {
     if (m_engine.rootObjects().isEmpty()) {
         reportCriticalError(QStringLiteral("Cannot initialize QML engine!"));
+        return false;
+    }
+    if (!Settings::instance()->isWritable()) {
+        reportCriticalError(
+            QStringLiteral("Settings are not writeable! Check '%1'").arg(Settings::instance()->fileName()));
         return false;
     }
     return true;
