@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "common/Utils.h"
 #include "core/ConnectionState.h"
+#include "service/ServiceController.h"
 #include "update/Update.h"
 #include "vpn/WireGuardSupport.h"
 
@@ -32,6 +33,10 @@ Application::Application(QObject *parent)
     connect(Settings::instance(), &Settings::languageChanged, this, &Application::onLanguageChanged);
     onLanguageChanged(Settings::instance()->language());
 
+    m_serviceController = new ServiceController(!themeEditorModeValue(), this);
+    connect(m_serviceController, &ServiceController::initialConnectionStatusChanged, this,
+        &Application::onInitialConnectionStatusChanged);
+
     ConnectionState::registerTypes();
 
     m_update = new Update(this);
@@ -48,6 +53,26 @@ Application::Application(QObject *parent)
 
     m_engine.load(QUrl(qmlUrlPattern.arg(QStringLiteral("main.qml"))));
 
+    m_interfaces.refresh(true);
+    m_interfaces.logInterfaces();
+    if (m_interfaces.isEmpty())
+        return;
+    Settings::instance()->setNetworkInterfaces(m_interfaces.interfaces());
+
+    m_serviceRunning = Utils::isProcessRunning(Utils::executableName(QStringLiteral("keelhaven"), true));
+    if (!themeEditorModeValue()) {
+        const QString line = QStringLiteral("keelhaven is running: %1").arg(Utils::boolToString(m_serviceRunning));
+        if (m_serviceRunning)
+            Log::info(this) << line;
+        else
+            Log::critical(this) << line;
+    }
+    if (!m_serviceRunning) {
+        m_serviceController->forceQuit();
+        m_serviceError = true;
+        onInitialConnectionStatusChanged();
+    }
+
     showMainWindow(Settings::instance()->startMinimized());
 }
 
@@ -57,6 +82,7 @@ Application::~Application()
     disconnect(m_update, nullptr, nullptr, nullptr);
     delete m_update;
     invokeQmlMethod("saveUnsavedData");
+    m_serviceController->sendInitCommand();
     Log::info(this) << "Stopped";
 }
 
@@ -87,6 +113,10 @@ bool Application::startupCheck()
 {
     if (m_engine.rootObjects().isEmpty()) {
         reportCriticalError(QStringLiteral("Cannot initialize QML engine!"));
+        return false;
+    }
+    if (m_interfaces.isEmpty()) {
+        reportCriticalError(QStringLiteral("Cannot find usable network interfaces!"));
         return false;
     }
     if (!Settings::instance()->isWritable()) {
@@ -144,6 +174,8 @@ void Application::onInitialConnectionStatusChanged()
 {
     if (m_initialStepDone)
         return;
+    if (m_serviceError && !themeEditorModeValue())
+        invokeQmlMethod("setCriticalServiceError");
     m_initialStepDone = true;
 }
 

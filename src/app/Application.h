@@ -4,7 +4,10 @@
 #include <QQmlApplicationEngine>
 #include <QTranslator>
 
+#include "vpn/OpenVpnNetworkInterfaces.h"
+
 class QQuickWindow;
+class ServiceController;
 class Update;
 
 // Owns every subsystem of the client, publishes them to QML and glues them together.
@@ -43,8 +46,12 @@ private:
     void invokeQmlMethod(const char *name);
     void showMainWindow(int startMinimized);
 
+    OpenVpnNetworkInterfaces m_interfaces;
     QQmlApplicationEngine m_engine;
     QTranslator m_translator;
+    ServiceController *m_serviceController = nullptr;
     Update *m_update = nullptr;
+    bool m_serviceRunning = false;
+    bool m_serviceError = false;
     bool m_initialStepDone = false;
 };
