@@ -1,6 +1,7 @@
 #include "vpn/TcpServer.h"
 
 #include "common/Log.h"
+#include "platform/TcpSocketOwner.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -12,9 +13,17 @@ TcpServer::TcpServer(QObject *parent)
     setObjectName(QStringLiteral("TcpServer"));
 }
 
+bool TcpServer::isPrivilegedPeer(const QTcpSocket &socket)
+{
+    // Seen from the peer, its own end is the local one.
+    const Platform::SocketOwner owner
+        = Platform::tcpSocketOwner(socket.peerAddress(), socket.peerPort(), socket.localAddress(), socket.localPort());
+    return owner.uid == 0;
+}
+
 void TcpServer::setPeerCheck(const PeerCheck &check)
 {
-    m_peerCheck = check;
+    m_peerCheck = check ? check : PeerCheck(&TcpServer::isPrivilegedPeer);
 }
 
 bool TcpServer::start(const QString &address, quint16 port)
@@ -47,9 +56,10 @@ void TcpServer::onNewConnection()
     QTcpSocket *socket = m_server->nextPendingConnection();
     if (!socket)
         return;
-    if (m_peerCheck && !m_peerCheck(*socket)) {
+    if (!m_peerCheck(*socket)) {
         // Keep listening: the tunnel program we started is still to come.
-        Log::warning(this) << QStringLiteral("Refused connection from port %1: the peer process is not trusted")
+        Log::warning(this) << QStringLiteral(
+            "Refused connection from port %1: the peer process lacks the service's rights")
                                   .arg(socket->peerPort());
         socket->abort();
         socket->deleteLater();

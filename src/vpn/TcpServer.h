@@ -20,6 +20,8 @@ public:
 
     explicit TcpServer(QObject *parent = nullptr);
 
+    // The default check: the peer runs with the privileged service's rights, as the tunnel programs do.
+    static bool isPrivilegedPeer(const QTcpSocket &socket);
     void setPeerCheck(const PeerCheck &check);
 
     bool start(const QString &address, quint16 port);
@@ -47,5 +49,5 @@ private:
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_socket = nullptr;
     bool m_socketFailed = false;
-    PeerCheck m_peerCheck;
+    PeerCheck m_peerCheck = &TcpServer::isPrivilegedPeer;
 };

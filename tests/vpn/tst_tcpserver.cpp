@@ -1,12 +1,15 @@
 #include "vpn/TcpServer.h"
 
 #include <QHostAddress>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 const QString loopback = QStringLiteral("127.0.0.1");
@@ -16,6 +19,12 @@ std::unique_ptr<QTcpSocket> dial(quint16 port)
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, port);
     return socket;
+}
+
+// These tests are about the line channel, not about who may use it.
+void trustEveryPeer(TcpServer &server)
+{
+    server.setPeerCheck([](const QTcpSocket &) { return true; });
 }
 
 // Lines the server has received, waiting for more until count arrived or nothing comes.
@@ -44,11 +53,14 @@ private slots:
     void closedConnectionNeitherReadsNorWrites();
     void refusedPeerLeavesServerListening();
     void busyPortFailsToStart();
+    void refusesPeerWithoutServiceRights();
+    void acceptsPeerWithServiceRights();
 };
 
 void TestTcpServer::exchangesLines()
 {
     TcpServer server;
+    trustEveryPeer(server);
     QSignalSpy started(&server, &TcpServer::serverStarted);
     QVERIFY(server.start(loopback, 0));
     QCOMPARE(started.count(), 1);
@@ -69,6 +81,7 @@ void TestTcpServer::exchangesLines()
 void TestTcpServer::acceptsOneConnectionPerStart()
 {
     TcpServer server;
+    trustEveryPeer(server);
     QVERIFY(server.start(loopback, 0));
     const quint16 port = server.serverPort();
     auto first = dial(port);
@@ -84,6 +97,7 @@ void TestTcpServer::acceptsOneConnectionPerStart()
 void TestTcpServer::restartDropsPreviousConnection()
 {
     TcpServer server;
+    trustEveryPeer(server);
     QVERIFY(server.start(loopback, 0));
     auto first = dial(server.serverPort());
     QTRY_VERIFY(server.isConnected());
@@ -101,6 +115,7 @@ void TestTcpServer::restartDropsPreviousConnection()
 void TestTcpServer::closedConnectionNeitherReadsNorWrites()
 {
     TcpServer server;
+    trustEveryPeer(server);
     QVERIFY(server.start(loopback, 0));
     auto peer = dial(server.serverPort());
     QTRY_VERIFY(server.isConnected());
@@ -142,12 +157,48 @@ void TestTcpServer::busyPortFailsToStart()
     QTcpServer occupant;
     QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
     TcpServer server;
+    trustEveryPeer(server);
     QSignalSpy started(&server, &TcpServer::serverStarted);
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("^TcpServer: Can't start TCP server, \\d+,.+")));
     QVERIFY(!server.start(loopback, occupant.serverPort()));
     QCOMPARE(started.count(), 0);
     QVERIFY(!server.isConnected());
+}
+
+void TestTcpServer::refusesPeerWithoutServiceRights()
+{
+    TcpServer server;
+    QVERIFY(server.start(loopback, 0));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^TcpServer: Refused connection from port \\d+")));
+
+    std::unique_ptr<QTcpSocket> inProcessPeer;
+    QProcess outsider;
+    if (geteuid() == 0) {
+        // As root the test's own sockets are privileged, so the peer is a process of the nobody account.
+        outsider.start(QStringLiteral("setpriv"),
+            { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                QStringLiteral("bash"), QStringLiteral("-c"),
+                QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && read -r -u 3 line").arg(server.serverPort()) });
+        qRegisterMetaType<QProcess::ExitStatus>();
+        QSignalSpy finished(&outsider, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        QVERIFY(finished.wait(20000));
+    } else {
+        inProcessPeer = dial(server.serverPort());
+        QTRY_COMPARE(inProcessPeer->state(), QAbstractSocket::UnconnectedState);
+    }
+    QVERIFY(!server.isConnected());
+}
+
+void TestTcpServer::acceptsPeerWithServiceRights()
+{
+    if (geteuid() != 0)
+        QSKIP("only a root process can dial in with the service's rights");
+    TcpServer server;
+    QVERIFY(server.start(loopback, 0));
+    auto peer = dial(server.serverPort());
+    QTRY_VERIFY(server.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)
