@@ -27,6 +27,11 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Networks of earlier runs that were killed before their own cleanup (for example on a time-out).
+for stale in $(ip netns list | sed -n 's/^\(t[0-9]\+\)-client.*/\1/p'); do
+    kill -0 "${stale#t}" 2>/dev/null || BRISVANE_LAB_NAME=$stale "$lab" down 2>/dev/null || true
+done
+
 if (($# >= 3)) && [[ -r "$3/deployment.conf" ]]; then
     deployment=$3
 else
