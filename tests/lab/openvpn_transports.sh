@@ -154,6 +154,9 @@ ip netns exec "$LAB_NS_CLIENT" "$stunnel" "$work/stunnel.conf" >"$work/stunnel.l
 stunnel_pid=$!
 if wait_for 100 grep -q "Configuration successful" "$work/stunnel.log"; then
     check_transport stealth "127.0.0.1 1194 tcp" tcp
+    # The server's stunnel hands the connection to OpenVPN from the loopback address.
+    grep -q "TCP connection established with \[AF_INET\]127\.0\.0\.1:" "$LAB_STATE/openvpn-tcp.log" ||
+        fail "stealth: the connection did not pass the server's stunnel"
 else
     fail "stealth: stunnel did not report 'Configuration successful'"
     cat "$work/stunnel.log"
