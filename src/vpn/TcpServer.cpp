@@ -28,9 +28,11 @@ void TcpServer::setPeerCheck(const PeerCheck &check)
 
 bool TcpServer::start(const QString &address, quint16 port)
 {
-    // The accepted socket is a child of the listening server and goes with it.
-    delete m_server;
+    // The accepted socket is a child of the listening server and goes with it, silently.
+    if (m_socket)
+        m_socket->disconnect(this);
     m_socket = nullptr;
+    delete m_server;
     m_server = new QTcpServer(this);
     m_server->setMaxPendingConnections(1);
     connect(m_server, &QTcpServer::acceptError, this, &TcpServer::onAcceptError);
@@ -95,14 +97,22 @@ void TcpServer::onSocketConnected()
 
 void TcpServer::onSocketDisconnected()
 {
-    m_socket->deleteLater();
-    m_socket = nullptr;
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (socket == m_socket)
+        m_socket = nullptr;
 }
 
 void TcpServer::onSocketError(QAbstractSocket::SocketError error)
 {
-    Log::warning(this) << QStringLiteral("On error: %1").arg(m_socket->errorString());
-    m_socket->abort();
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        return;
+    Log::warning(this) << QStringLiteral("On error: %1").arg(socket->errorString());
+    socket->abort();
     m_socketFailed = true;
     emit socketError(error);
 }
