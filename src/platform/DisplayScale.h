@@ -2,8 +2,7 @@
 
 namespace Platform {
 
-struct DisplayScale
-{
+struct DisplayScale {
     double percent = 100.0;
     int physicalHeight = 0;
 };

@@ -55,6 +55,23 @@ xdotool search --onlyvisible --name '^Brisvane VPN$' >/dev/null || fail "window 
 kill -0 "$client_pid" || fail "first instance died"
 import -window root "$artefacts/raised.png" 2>/dev/null
 
+client_log | grep -q $'\tcritical\tApplication: keelhaven is running: false' \
+    || fail "missing service not reported at critical level"
 kill -TERM "$client_pid"
 wait "$client_pid"
+
+# With the privileged service running (root only), the client links up with it at start.
+if [[ $(id -u) -eq 0 ]]; then
+    rm -rf "$XDG_DATA_HOME/Brisvane VPN/logs"
+    "$program_dir/keelhaven" 2>"$session_dir/keelhaven.log" &
+    session_pids+=($!)
+    "$client" &
+    client_pid=$!
+    wait_for 30 bash -c 'cat "$XDG_DATA_HOME/Brisvane VPN/logs/"*-app.log | grep -q "ServiceController: Send data: \[init: connection\]"' \
+        || fail "no init command sent to keelhaven"
+    client_log | grep -q $'\tinfo\tApplication: keelhaven is running: true' || fail "keelhaven not found running"
+    client_log | grep -q 'ServiceController: Connected to keelhaven' || fail "not connected to keelhaven"
+    kill -TERM "$client_pid"
+    wait "$client_pid"
+fi
 echo "gui smoke test passed; screenshots in $artefacts"
