@@ -1,15 +1,10 @@
 #include "platform/ShellCommand.h"
 
-#include <QProcess>
-
 namespace Platform {
 
-QByteArray runShellCommand(const QString &command)
+QStringList shellInvocation(const QString &command)
 {
-    QProcess process;
-    process.start(QStringLiteral("cmd"), {QStringLiteral("/C"), command});
-    process.waitForFinished(30000);
-    return process.readAllStandardOutput();
+    return { QStringLiteral("cmd"), QStringLiteral("/C"), command };
 }
 
 } // namespace Platform
