@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "common/Utils.h"
 #include "core/ConnectionState.h"
+#include "platform/OsName.h"
 #include "service/ServiceController.h"
 #include "update/Update.h"
 #include "vpn/WireGuardSupport.h"
@@ -142,6 +143,16 @@ bool Application::desktopSessionUbuntu() const
     return qEnvironmentVariable("DESKTOP_SESSION") == QLatin1String("ubuntu");
 }
 
+bool Application::runningOnLinux() const
+{
+    return Platform::osFamilyName() == QLatin1String("Linux");
+}
+
+bool Application::runningOnWindows() const
+{
+    return Platform::osFamilyName() == QLatin1String("Windows");
+}
+
 bool Application::wireGuardIsSupported() const
 {
     return isWireGuardSupported();
@@ -174,6 +185,8 @@ void Application::onInitialConnectionStatusChanged()
 {
     if (m_initialStepDone)
         return;
+    if (Settings::instance()->autoUpdateEnabled())
+        m_update->checkForUpdates();
     if (m_serviceError && !themeEditorModeValue())
         invokeQmlMethod("setCriticalServiceError");
     m_initialStepDone = true;

@@ -26,9 +26,9 @@ public:
 
     Q_INVOKABLE QString applicationDirPath() const;
     Q_INVOKABLE bool desktopSessionUbuntu() const;
-    Q_INVOKABLE bool runningOnLinux() const { return false; }
+    Q_INVOKABLE bool runningOnLinux() const;
     Q_INVOKABLE bool runningOnMacOS() const { return false; }
-    Q_INVOKABLE bool runningOnWindows() const { return true; }
+    Q_INVOKABLE bool runningOnWindows() const;
     Q_INVOKABLE bool themeEditorMode() const { return themeEditorModeValue(); }
     Q_INVOKABLE bool wireGuardIsSupported() const;
     Q_INVOKABLE int windowHeight() const { return windowHeightValue; }
