@@ -128,6 +128,10 @@ QString TcpServer::readLine()
         Log::warning(this) << "Socket is not opened";
         return {};
     }
+    // A line split across two reads stays buffered until its line feed arrives; read early, it
+    // would be dispatched as two broken lines.
+    if (!m_socket->canReadLine())
+        return {};
     return QString::fromUtf8(m_socket->readLine());
 }
 

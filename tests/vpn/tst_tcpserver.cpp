@@ -69,9 +69,10 @@ void TestTcpServer::exchangesLines()
     auto peer = dial(server.serverPort());
     QTRY_VERIFY(server.isConnected());
     peer->write("first line\nsecond line\npartial");
-    QCOMPARE(readLines(server, 3),
-        QStringList({ QStringLiteral("first line\n"), QStringLiteral("second line\n"), QStringLiteral("partial") }));
+    QCOMPARE(readLines(server, 2), QStringList({ QStringLiteral("first line\n"), QStringLiteral("second line\n") }));
     QCOMPARE(server.readLine(), QString());
+    peer->write(" end\n");
+    QCOMPARE(readLines(server, 1), QStringList({ QStringLiteral("partial end\n") }));
 
     QCOMPARE(server.write("state on\n"), qint64(9));
     QTRY_COMPARE(peer->bytesAvailable(), qint64(9));
