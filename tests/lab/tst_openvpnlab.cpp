@@ -48,7 +48,7 @@ private slots:
     void killedOpenVpnReconnects();
 
 private:
-    void startClient(int protocol, quint16 port, const QString &password);
+    void startClient(int protocol, quint16 port, const QString &password, bool ipv6Enabled = true);
     void waitForState(ConnectionState::Id state, int timeoutMs);
     QList<ConnectionState::Id> states() const;
     QString statesText() const;
@@ -131,7 +131,7 @@ void TestOpenVpnLab::cleanupTestCase()
     m_controller.reset();
 }
 
-void TestOpenVpnLab::startClient(int protocol, quint16 port, const QString &password)
+void TestOpenVpnLab::startClient(int protocol, quint16 port, const QString &password, bool ipv6Enabled)
 {
     m_client = std::make_unique<OpenVpnClient>();
     m_states = std::make_unique<QSignalSpy>(m_client.get(), &VpnClient::connectionStateChanged);
@@ -142,7 +142,7 @@ void TestOpenVpnLab::startClient(int protocol, quint16 port, const QString &pass
     data.protocol = protocol;
     data.port = port;
     data.autoReconnect = true;
-    data.ipv6Enabled = true;
+    data.ipv6Enabled = ipv6Enabled;
     m_client->setConnectionData(data);
     QVERIFY(m_client->connectToServer());
 }
@@ -222,11 +222,14 @@ void TestOpenVpnLab::sessionCarriesTraffic_data()
     QTest::addColumn<int>("protocol");
     QTest::addColumn<quint16>("port");
     QTest::addColumn<QString>("pool");
+    QTest::addColumn<bool>("ipv6Enabled");
 
-    QTest::newRow("udp") << int(OpenVpnConfig::Udp) << quint16(53) << udpPool;
-    QTest::newRow("tcp") << int(OpenVpnConfig::Tcp) << quint16(80) << tcpPool;
+    QTest::newRow("udp") << int(OpenVpnConfig::Udp) << quint16(53) << udpPool << true;
+    // With IPv6 off the configuration filters the pushed IPv6 options, and openvpn must accept those lines.
+    QTest::newRow("udp, IPv6 off") << int(OpenVpnConfig::Udp) << quint16(88) << udpPool << false;
+    QTest::newRow("tcp") << int(OpenVpnConfig::Tcp) << quint16(80) << tcpPool << true;
     // Stealth goes through the local stunnel to the server's port 443 and on to the TCP server.
-    QTest::newRow("stealth") << int(OpenVpnConfig::Stealth) << quint16(443) << tcpPool;
+    QTest::newRow("stealth") << int(OpenVpnConfig::Stealth) << quint16(443) << tcpPool << true;
 }
 
 void TestOpenVpnLab::sessionCarriesTraffic()
@@ -234,9 +237,10 @@ void TestOpenVpnLab::sessionCarriesTraffic()
     QFETCH(int, protocol);
     QFETCH(quint16, port);
     QFETCH(QString, pool);
+    QFETCH(bool, ipv6Enabled);
     QCOMPARE(echoedAddress(), m_clientIp);
 
-    startClient(protocol, port, m_password);
+    startClient(protocol, port, m_password, ipv6Enabled);
     QSignalSpy assigned(m_client.get(), &VpnClient::assignedInternalIp);
     QSignalSpy dns(m_client.get(), &VpnClient::dnsServerAddressesPushed);
     QSignalSpy bytes(m_client.get(), &VpnClient::byteCountChanged);
@@ -245,7 +249,7 @@ void TestOpenVpnLab::sessionCarriesTraffic()
     QCOMPARE(assigned.count(), 1);
     QVERIFY2(assigned.at(0).at(0).toString().startsWith(pool), qPrintable(assigned.at(0).at(0).toString()));
     QCOMPARE(dns.count(), 1);
-    QCOMPARE(dns.at(0), QVariantList({ ipv4Dns, ipv6Dns }));
+    QCOMPARE(dns.at(0), QVariantList({ ipv4Dns, ipv6Enabled ? ipv6Dns : QString() }));
     const qint64 pid = openVpnPid();
     QVERIFY(isAlive(pid));
     const QString configPath = m_client->configFilePath();
