@@ -11,8 +11,9 @@ int setInterfaceMtu(int interfaceIndex, int mtu)
     char name[IF_NAMESIZE] = {};
     if (!if_indextoname(static_cast<unsigned>(interfaceIndex), name))
         return -1;
-    return runCommand(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"),
-                                             QString::fromLocal8Bit(name), QStringLiteral("mtu"), QString::number(mtu)})
+    return runCommand(QStringLiteral("ip"),
+        { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), QString::fromLocal8Bit(name),
+            QStringLiteral("mtu"), QString::number(mtu) })
         .exitCode;
 }
 

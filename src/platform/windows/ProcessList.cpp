@@ -6,9 +6,9 @@ namespace Platform {
 
 QStringList runningProcessNames()
 {
-    const CommandResult result = runCommand(
-        QStringLiteral("wmic.exe"),
-        {QStringLiteral("/OUTPUT:STDOUT"), QStringLiteral("PROCESS"), QStringLiteral("get"), QStringLiteral("Caption")});
+    const CommandResult result = runCommand(QStringLiteral("wmic.exe"),
+        { QStringLiteral("/OUTPUT:STDOUT"), QStringLiteral("PROCESS"), QStringLiteral("get"),
+            QStringLiteral("Caption") });
     return parseWmicCaptions(result.output);
 }
 
