@@ -17,6 +17,7 @@ private slots:
     void setTwiceLeavesOneEntry();
     void removeWithoutEntry();
     void movedProgramReadsFalse();
+    void entryChangedOutside_data();
     void entryChangedOutside();
 
 private:
@@ -75,15 +76,30 @@ void TestAutoStart::movedProgramReadsFalse()
     QVERIFY(isAutoStartEnabled());
 }
 
+void TestAutoStart::entryChangedOutside_data()
+{
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("hidden") << QByteArray("Hidden=true\n") << false;
+    QTest::newRow("hidden with blanks") << QByteArray("Hidden = true\n") << false;
+    QTest::newRow("desktop switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+    QTest::newRow("other group hidden") << QByteArray("[Desktop Action Quit]\nHidden=true\n") << true;
+    QTest::newRow("command replaced") << QByteArray("Exec=/usr/bin/true\n") << false;
+}
+
 void TestAutoStart::entryChangedOutside()
 {
+    QFETCH(QByteArray, added);
+    QFETCH(bool, enabled);
+
     QVERIFY(AutoStart(true));
     const QString path = m_config.filePath(QStringLiteral("autostart/%1.desktop").arg(entryName()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append | QIODevice::Text));
-    file.write("Hidden=true\n");
+    file.write(added);
     file.close();
-    QVERIFY(!isAutoStartEnabled());
+    QCOMPARE(isAutoStartEnabled(), enabled);
 }
 
 QTEST_GUILESS_MAIN(TestAutoStart)

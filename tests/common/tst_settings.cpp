@@ -8,6 +8,13 @@
 #include <QtTest>
 
 namespace {
+QStringList capturedLines;
+
+void captureLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines << message;
+}
+
 QSettings rawStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VPN"), QStringLiteral("Velotrask"));
@@ -31,6 +38,7 @@ private slots:
     void loadValidation_data();
     void loadValidation();
     void savedSettingsSurviveRestart();
+    void storeKeepsItsKeyNames();
     void portIndexBounds_data();
     void portIndexBounds();
     void languageIndex();
@@ -41,6 +49,7 @@ private slots:
     void currentPort_data();
     void currentPort();
     void themeditorUrlKeepsFolder();
+    void mtuAppliedToEveryInterface();
     void launchAppOnStartupFollowsEntry();
 };
 
@@ -203,6 +212,34 @@ void TestSettings::savedSettingsSurviveRestart()
     QVERIFY(settings.vaildCredentials());
 }
 
+// Stores written by earlier installations must stay readable, so the key names are fixed.
+void TestSettings::storeKeepsItsKeyNames()
+{
+    {
+        Settings settings;
+        settings.storeFavorite(QStringLiteral("de"), true);
+        settings.setUserName(QStringLiteral("alice"));
+        settings.saveGeneralSettings();
+        settings.saveThemeditorSettings();
+    }
+
+    QSettings store = rawStore();
+    QCOMPARE(store.childGroups(), QStringList({ "Settings", "Themeditor" }));
+    store.beginGroup(QStringLiteral("Settings"));
+    QStringList keys = store.childKeys();
+    keys.sort();
+    QCOMPARE(keys,
+        QStringList({ "allowAccessToLocalDevices", "autoReconnectToVpn", "autoUpdateEnabled", "connectToLastLocation",
+            "currentServerId", "favorites", "ipv6Enabled", "killswitchEnabled", "language", "mtuSize",
+            "networkProtocol", "password", "showNotifications", "startMinimized", "tcpPortIndex", "udpPortIndex",
+            "userName" }));
+    const QByteArray userName = QByteArray::fromBase64(store.value(QStringLiteral("userName")).toString().toLatin1());
+    QCOMPARE(userName.left(2), QByteArray::fromHex("0302"));
+    store.endGroup();
+    QCOMPARE(store.value(QStringLiteral("Themeditor/themeditorLastOpenedUrl")).toUrl(),
+        QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+}
+
 void TestSettings::portIndexBounds_data()
 {
     QTest::addColumn<QByteArray>("property");
@@ -355,6 +392,27 @@ void TestSettings::themeditorUrlKeepsFolder()
     settings.setThemeditorLastOpenedUrl(file);
     QCOMPARE(settings.themeditorLastOpenedUrl(), QUrl::fromLocalFile(QStringLiteral("/themes/light")));
     QCOMPARE(changed.count(), 2);
+}
+
+void TestSettings::mtuAppliedToEveryInterface()
+{
+    // Indexes that name no interface, so nothing on the machine changes; each try is logged.
+    const QString applied = QStringLiteral("Utils: 'Set mtu size' command finished with code: -1");
+    Settings settings;
+    settings.setNetworkInterfaces({ { QStringLiteral("tap0"), 2000000001 }, { QStringLiteral("tap1"), 2000000002 } });
+    QSignalSpy changed(&settings, &Settings::mtuSizeChanged);
+
+    capturedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+    settings.setMtuSize(1400);
+    settings.setMtuSize(1400);
+    settings.setNetworkInterfaces({});
+    settings.setMtuSize(0);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(capturedLines, QStringList({ applied, applied }));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(settings.mtuSize(), 0);
 }
 
 void TestSettings::launchAppOnStartupFollowsEntry()

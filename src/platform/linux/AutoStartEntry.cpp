@@ -36,13 +36,17 @@ QString autoStartCommand(const QString &name)
             inDesktopGroup = line == desktopGroup;
             continue;
         }
-        if (!inDesktopGroup)
+        const int separator = line.indexOf(QLatin1Char('='));
+        if (!inDesktopGroup || separator < 0)
             continue;
-        // A hidden entry is one the desktop's own settings turned off.
-        if (line == QLatin1String("Hidden=true"))
+        const QString key = line.left(separator).trimmed();
+        const QString value = line.mid(separator + 1).trimmed();
+        // The desktop's own start-up settings turn an entry off with either key.
+        if ((key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            || (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
             return {};
-        if (line.startsWith(QLatin1String("Exec=")))
-            command = line.mid(5);
+        if (key == QLatin1String("Exec"))
+            command = value;
     }
     return command;
 }
