@@ -98,6 +98,7 @@ private slots:
     void bannerVersions();
     void wrongPasswordEndsWithoutReconnection();
     void crashExitReconnects();
+    void exitAnnouncementWithoutProcessEnd_data();
     void exitAnnouncementWithoutProcessEnd();
     void stopWithoutManagementConnectionKills();
     void emptyServerIsError();
@@ -384,26 +385,46 @@ void TestOpenVpnClient::crashExitReconnects()
     QCOMPARE(m_client->state(), ConnectionState::Reconnecting);
 }
 
+void TestOpenVpnClient::exitAnnouncementWithoutProcessEnd_data()
+{
+    QTest::addColumn<bool>("autoReconnect");
+    QTest::addColumn<QList<ConnectionState::Id>>("afterTimeout");
+
+    QTest::newRow("reconnection on") << true
+                                     << QList<ConnectionState::Id>(
+                                            { ConnectionState::Disconnected, ConnectionState::Reconnecting });
+    QTest::newRow("reconnection off") << false << QList<ConnectionState::Id>({ ConnectionState::Disconnected });
+}
+
 void TestOpenVpnClient::exitAnnouncementWithoutProcessEnd()
 {
+    QFETCH(bool, autoReconnect);
+    QFETCH(QList<ConnectionState::Id>, afterTimeout);
+    m_data.autoReconnect = autoReconnect;
     startClient(20);
     m_service->send(QStringLiteral("started:openvpn"));
     dialIn();
     fakeRunningOpenVpn();
     peerSays(">STATE:1700000003,CONNECTED,SUCCESS,10.8.0.2,198.51.100.7,1194,,");
     peerSays(">STATE:1700000004,EXITING,SIGTERM,,,,,");
-    QTRY_COMPARE(states().size(), 4);
-    QCOMPARE(
-        states().mid(2), QList<ConnectionState::Id>({ ConnectionState::Disconnected, ConnectionState::Reconnecting }));
+    QTRY_COMPARE(states().size(), 2 + afterTimeout.size());
+    QCOMPARE(states().mid(2), afterTimeout);
+    QCOMPARE(m_states->at(2).at(1).toString(), QString());
+    QVERIFY(m_client->configFilePath().isEmpty());
     QTRY_VERIFY(m_service->commands.contains(QStringLiteral("start: <kill openvpn>")));
     QVERIFY(capturedLogs().contains(
         QStringLiteral("OpenVpnClient: Timeout while waiting for notification from openvpn process..")));
     QVERIFY(capturedLogs().contains(QStringLiteral("OpenVpnClient: Checking if openvpn process is running: true")));
+    QVERIFY(capturedLogs().contains(QStringLiteral("OpenVpnClient: Process finished with code: 0")));
+    if (autoReconnect)
+        return;
 
-    // The late process end finds the client already past Disconnected and changes nothing.
+    // The late report of the killed process finds the client disconnected already and changes nothing.
+    QSignalSpy serviceOutput(m_controller.get(), &ServiceController::processOutput);
     m_service->send(QStringLiteral("finished:0,0,openvpn"));
-    QTRY_VERIFY(m_client->configFilePath().isEmpty());
-    QCOMPARE(states().size(), 4);
+    QVERIFY(serviceOutput.wait());
+    QVERIFY(capturedLogs().contains(QStringLiteral("OpenVpnClient: Already in disconnected state")));
+    QCOMPARE(states().size(), 3);
 }
 
 void TestOpenVpnClient::stopWithoutManagementConnectionKills()
