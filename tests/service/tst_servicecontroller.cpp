@@ -51,6 +51,7 @@ private slots:
     void terminatorIsCutBeforeHandingOn_data();
     void terminatorIsCutBeforeHandingOn();
     void startCommandIsLoggedWithoutDirectories();
+    void initialStatusAtFirstSocketError();
     void initialStatusOnceWhenServiceComesLate();
     void inertControllerDropsCommands();
     void emptyCommandIsNotSent();
@@ -145,6 +146,20 @@ void TestServiceController::startCommandIsLoggedWithoutDirectories()
     controller.sendCommand(command);
     QTRY_COMPARE(service.frames.size(), 2);
     QCOMPARE(service.frames.last(), command);
+}
+
+void TestServiceController::initialStatusAtFirstSocketError()
+{
+    quint16 port = 0;
+    {
+        FakeService probe;
+        port = probe.port();
+    }
+    // The interval is far beyond the wait, so only the refused connection can bring the status.
+    ServiceController controller(true, nullptr, port, 600000);
+    QSignalSpy initial(&controller, &ServiceController::initialConnectionStatusChanged);
+    QVERIFY(initial.wait());
+    QCOMPARE(initial.count(), 1);
 }
 
 void TestServiceController::initialStatusOnceWhenServiceComesLate()
