@@ -94,6 +94,8 @@ private slots:
     void cleanup();
     void sessionFromStartToStop_data();
     void sessionFromStartToStop();
+    void pushedDnsServers_data();
+    void pushedDnsServers();
     void bannerVersions_data();
     void bannerVersions();
     void wrongPasswordEndsWithoutReconnection();
@@ -317,6 +319,43 @@ void TestOpenVpnClient::sessionFromStartToStop()
         QVERIFY2(!line.contains(QStringLiteral("Qz")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("BYTECOUNT")), qPrintable(line));
     }
+}
+
+void TestOpenVpnClient::pushedDnsServers_data()
+{
+    QTest::addColumn<bool>("ipv6Enabled");
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QVariantList>("pushed");
+
+    QTest::newRow("last of each kind wins, closing quote dropped")
+        << true
+        << QByteArray(
+               "dhcp-option DNS 10.8.0.1,dhcp-option DNS fd00::1,dhcp-option DNS 10.8.0.9,dhcp-option DNS fd00::2'")
+        << QVariantList { QStringLiteral("10.8.0.9"), QStringLiteral("fd00::2") };
+    QTest::newRow("ipv6 off clears the IPv6 server")
+        << false << QByteArray("dhcp-option DNS 10.8.0.1,dhcp-option DNS fd00::1'")
+        << QVariantList { QStringLiteral("10.8.0.1"), QString() };
+    QTest::newRow("IPv4 only is not reported")
+        << true << QByteArray("dhcp-option DNS 10.8.0.1,route 10.0.0.0'") << QVariantList();
+    QTest::newRow("IPv6 only is not reported") << true << QByteArray("dhcp-option DNS fd00::1'") << QVariantList();
+}
+
+void TestOpenVpnClient::pushedDnsServers()
+{
+    QFETCH(bool, ipv6Enabled);
+    QFETCH(QByteArray, options);
+    QFETCH(QVariantList, pushed);
+    m_data.ipv6Enabled = ipv6Enabled;
+    startClient();
+    QSignalSpy dns(m_client.get(), &VpnClient::dnsServerAddressesPushed);
+    dialIn();
+    peerSays(">LOG:1700000001,,PUSH: Received control message: 'PUSH_REPLY," + options);
+    // Answered only after the push line has been handled.
+    peerSays(">STATE:1700000003,CONNECTED,SUCCESS,10.8.0.2,198.51.100.7,1194,,");
+    QCOMPARE(peerHears(12), QByteArray("bytecount 1\n"));
+    QCOMPARE(dns.count(), pushed.isEmpty() ? 0 : 1);
+    if (!pushed.isEmpty())
+        QCOMPARE(dns.first(), pushed);
 }
 
 void TestOpenVpnClient::bannerVersions_data()
