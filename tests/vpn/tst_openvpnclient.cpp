@@ -96,6 +96,7 @@ private slots:
     void sessionFromStartToStop();
     void pushedDnsServers_data();
     void pushedDnsServers();
+    void unreadableAssignedAddressIsSkipped();
     void bannerVersions_data();
     void bannerVersions();
     void wrongPasswordEndsWithoutReconnection();
@@ -356,6 +357,20 @@ void TestOpenVpnClient::pushedDnsServers()
     QCOMPARE(dns.count(), pushed.isEmpty() ? 0 : 1);
     if (!pushed.isEmpty())
         QCOMPARE(dns.first(), pushed);
+}
+
+void TestOpenVpnClient::unreadableAssignedAddressIsSkipped()
+{
+    startClient();
+    QSignalSpy assigned(m_client.get(), &VpnClient::assignedInternalIp);
+    dialIn();
+    QTest::ignoreMessage(QtWarningMsg, "OpenVpnClient: Cannot parse ASSIGN_IP line");
+    peerSays(">STATE:1700000000,ASSIGN_IP,,10.8.0.300,,,,");
+    peerSays(">STATE:1700000001,ASSIGN_IP,,10.8.0.2,,,,");
+    peerSays(">STATE:1700000003,CONNECTED,SUCCESS,10.8.0.2,198.51.100.7,1194,,");
+    QCOMPARE(peerHears(12), QByteArray("bytecount 1\n"));
+    QCOMPARE(assigned.count(), 1);
+    QCOMPARE(assigned.first().at(0).toString(), QStringLiteral("10.8.0.2"));
 }
 
 void TestOpenVpnClient::bannerVersions_data()
