@@ -217,9 +217,13 @@ void OpenVpnClient::sendCommand(const QString &command)
 void OpenVpnClient::onReadyReadDataFromManagementInterface()
 {
     for (;;) {
-        const QString line = m_managementServer.readLine().simplified();
-        if (line.isEmpty())
+        const QString raw = m_managementServer.readLine();
+        if (raw.isEmpty())
             break;
+        // A blank line must not hold back the lines that arrived with it.
+        const QString line = raw.simplified();
+        if (line.isEmpty())
+            continue;
         if (debugMode())
             Log::info(this) << QStringLiteral("[Extended log: %1]").arg(line);
         // Counters come every second and would flood the log.

@@ -97,6 +97,7 @@ private slots:
     void pushedDnsServers_data();
     void pushedDnsServers();
     void unreadableAssignedAddressIsSkipped();
+    void blankLineDoesNotHoldBackTheNext();
     void bannerVersions_data();
     void bannerVersions();
     void wrongPasswordEndsWithoutReconnection();
@@ -371,6 +372,17 @@ void TestOpenVpnClient::unreadableAssignedAddressIsSkipped()
     QCOMPARE(peerHears(12), QByteArray("bytecount 1\n"));
     QCOMPARE(assigned.count(), 1);
     QCOMPARE(assigned.first().at(0).toString(), QStringLiteral("10.8.0.2"));
+}
+
+void TestOpenVpnClient::blankLineDoesNotHoldBackTheNext()
+{
+    startClient();
+    dialIn();
+    // Both lines arrive in one read; nothing else follows to wake the client again.
+    m_peer->write(" \r\n>PASSWORD:Need 'Auth' username/password\n");
+    m_peer->flush();
+    const QByteArray expected = "username 'Auth' \"alice\"\n";
+    QCOMPARE(peerHears(expected.size()), expected);
 }
 
 void TestOpenVpnClient::bannerVersions_data()
