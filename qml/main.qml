@@ -36,6 +36,7 @@ Window {
     onClosing: {
         close.accepted = false
         mainWindow.hide()
+        qmlApp.scheduleMinimizedMessage()
     }
 
     Text {

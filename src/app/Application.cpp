@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/SystemTray.h"
 #include "common/Log.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
@@ -42,6 +43,14 @@ Application::Application(QObject *parent)
 
     m_update = new Update(this);
     connect(m_update, &Update::newVersionIsAvailable, this, &Application::newVersionIsAvailable);
+
+    m_systemTray = new SystemTray(this);
+    onConnectionStateChanged(ConnectionState::Disconnected);
+    connect(m_systemTray, &SystemTray::connectDisconnectActionClicked, this,
+        &Application::onConnectDisconnectActionClicked);
+    connect(m_systemTray, &SystemTray::exitActionClicked, this, &Application::onExitActionClicked);
+    connect(m_systemTray, &SystemTray::settingsActionClicked, this, &Application::onSettingsActionClicked);
+    connect(m_systemTray, &SystemTray::triggeredClicked, this, &Application::onTriggeredClicked);
 
     QQmlContext *context = m_engine.rootContext();
     context->setContextProperty(QStringLiteral("themeSettings"), Settings::instance());
@@ -131,6 +140,7 @@ bool Application::startupCheck()
 void Application::reportCriticalError(const QString &text)
 {
     Log::critical(this) << text;
+    m_systemTray->reduceToExit();
 }
 
 QString Application::applicationDirPath() const
@@ -162,6 +172,76 @@ void Application::messageReceived(const QString &)
 {
     Log::info(this) << "Message to show app on top";
     onTriggeredClicked();
+}
+
+void Application::onConnectDisconnectActionClicked()
+{
+    invokeQmlMethod("triggerVpnState");
+}
+
+void Application::onSettingsActionClicked()
+{
+    invokeQmlMethod("raiseSettingsWindow");
+}
+
+void Application::onExitActionClicked()
+{
+    m_systemTray->setMenuEnabled(false);
+    QCoreApplication::quit();
+}
+
+void Application::updateTrayEntry(ConnectionState::Id id)
+{
+    switch (id) {
+    case ConnectionState::Disconnected:
+        m_systemTray->setConnectAction(tr("Connect"), !themeEditorModeValue());
+        m_systemTray->setIconMode(SystemTray::GreyIcon);
+        break;
+    case ConnectionState::Connecting:
+    case ConnectionState::Disconnecting:
+    case ConnectionState::Reconnecting:
+        m_systemTray->setConnectAction(ConnectionState::text(id), false);
+        m_systemTray->setIconMode(SystemTray::FlashingIcon);
+        break;
+    case ConnectionState::Connected:
+        m_systemTray->setConnectAction(tr("Disconnect"), true);
+        m_systemTray->setIconMode(SystemTray::ColourIcon);
+        break;
+    default:
+        m_systemTray->setConnectAction(ConnectionState::text(id), false);
+        m_systemTray->setIconMode(SystemTray::GreyIcon);
+        break;
+    }
+}
+
+void Application::onConnectionStateChanged(ConnectionState::Id connectionStateId)
+{
+    updateTrayEntry(connectionStateId);
+    if (connectionStateId == m_lastTrayState)
+        return;
+    const int previous = m_lastTrayState;
+    m_lastTrayState = connectionStateId;
+
+    QString text;
+    if (connectionStateId == ConnectionState::Disconnected)
+        text = tr("Disconnected");
+    else if (connectionStateId == ConnectionState::Connected)
+        text = tr("Connected");
+    m_systemTray->setToolTip(text);
+    if (Settings::instance()->showNotifications() && previous != ConnectionState::Unknown)
+        m_systemTray->showMessage(QString(), text);
+}
+
+void Application::scheduleMinimizedMessage()
+{
+    onShowMinimizedMessage();
+}
+
+void Application::onShowMinimizedMessage()
+{
+    if (!Settings::instance()->showNotifications() || desktopSessionUbuntu())
+        return;
+    m_systemTray->showMessage(productTitle, productTitle + QLatin1Char(' ') + tr("will be keep running in background"));
 }
 
 void Application::newVersionIsAvailable(const QString &newVersion)
@@ -202,6 +282,10 @@ void Application::onLanguageChanged(const QString &language)
             Log::warning(this) << QStringLiteral("Can't install translator for language: '%1'").arg(language);
     }
     m_engine.retranslate();
+    if (m_systemTray) {
+        m_systemTray->retranslate();
+        updateTrayEntry(static_cast<ConnectionState::Id>(m_lastTrayState));
+    }
 }
 
 void Application::onTriggeredClicked()
