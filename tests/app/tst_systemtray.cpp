@@ -3,8 +3,7 @@
 #include <QImage>
 #include <QtTest>
 
-class TestSystemTray : public QObject
-{
+class TestSystemTray : public QObject {
     Q_OBJECT
 
 private slots:
