@@ -459,6 +459,27 @@ void Settings::saveRecentServers(const QStringList &ids)
     Log::info(this) << QStringLiteral("Save recent servers: %1").arg(recent.join(QLatin1Char(',')));
 }
 
+Servers Settings::loadRecentServers(const Servers &all) const
+{
+    Servers recent;
+    const QStringList ids = recentServers();
+    for (const QString &id : ids) {
+        for (const Server &server : all) {
+            if (server.id == id)
+                recent << server;
+        }
+    }
+    return recent;
+}
+
+void Settings::saveRecentServers(const Servers &recent)
+{
+    QStringList ids;
+    for (const Server &server : recent)
+        ids << server.id;
+    saveRecentServers(ids);
+}
+
 quint16 Settings::currentPort() const
 {
     switch (m_networkProtocol) {

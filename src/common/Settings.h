@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/Server.h"
 #include "common/CredentialCipher.h"
 #include "vpn/NetworkInterface.h"
 
@@ -116,6 +117,9 @@ public:
     QStringList recentServers() const;
     // Keeps the last three distinct identifiers.
     void saveRecentServers(const QStringList &ids);
+    // The servers of the list whose id is stored, in stored order.
+    Servers loadRecentServers(const Servers &all) const;
+    void saveRecentServers(const Servers &recent);
 
     quint16 currentPort() const;
     QString currentPortText() const;
