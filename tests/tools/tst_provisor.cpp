@@ -345,11 +345,9 @@ void TestProvisor::installWritesSystemdUnit()
     QCOMPARE(readFile(unitFile), expected);
 
     QTest::ignoreMessage(QtInfoMsg, "Service management: Uninstall service");
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^(Provisor|Service management): ")));
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^(Provisor|Service management): ")));
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^(Provisor|Service management): ")));
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^(Provisor|Service management): ")));
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^(Provisor|Service management): ")));
+    // The two commands, both data folders and "Done".
+    for (int i = 0; i < 5; ++i)
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^(Provisor|Service management): ")));
     Provisor::uninstallService();
     QVERIFY(!QFileInfo::exists(unitFile));
 }
