@@ -112,7 +112,7 @@ void NetworkApi::requestCurrentIpAddress()
     if (m_stopped)
         return;
     Log::info(this) << "Request current IP address";
-    QNetworkRequest request{QUrl(geoIpUrl())};
+    QNetworkRequest request { QUrl(geoIpUrl()) };
     request.setRawHeader("Accept", jsonType);
     send(request);
 }
@@ -128,6 +128,8 @@ void NetworkApi::requestWireguardData(const QString &userName, const QString &pa
 
 void NetworkApi::sendAuthorizedRequest(const QString &url, const QString &authorization)
 {
+    if (m_stopped)
+        return;
     QNetworkRequest request { QUrl(url) };
     const QString value = authorization.isEmpty() ? QStringLiteral("Bearer %1").arg(m_config.apiToken) : authorization;
     request.setRawHeader("Authorization", value.toUtf8());

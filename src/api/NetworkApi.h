@@ -19,6 +19,8 @@ public:
     explicit NetworkApi(const ApiConfig &config, QObject *parent = nullptr);
 
     void requestWireguardData(const QString &userName, const QString &password);
+    // An account request; without an authorization value it carries the deployment's API token.
+    void sendAuthorizedRequest(const QString &url, const QString &authorization);
     // No request is sent afterwards.
     void stop();
 
@@ -50,7 +52,6 @@ private:
     QString kindOfUrl(const QString &url) const;
     void sendServerListRequest();
     void sendGeoIpRequest();
-    void sendAuthorizedRequest(const QString &url, const QString &authorization);
     void send(QNetworkRequest request);
     void handleError(QNetworkReply *reply, const QString &url);
     void handleGeoIpReply(const QByteArray &body, const QString &url);

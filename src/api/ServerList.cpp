@@ -128,6 +128,9 @@ bool isCountryCode(const QString &text)
 
 bool isHostName(const QString &text)
 {
+    // An empty host leaves a valid (empty-authority) URL, yet names no host.
+    if (text.isEmpty())
+        return false;
     QUrl url;
     url.setHost(text, QUrl::DecodedMode);
     return url.isValid() && text.size() != 2;

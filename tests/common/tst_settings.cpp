@@ -45,6 +45,7 @@ private slots:
     void credentialsAreSimplified();
     void recentServersKeepLastThree_data();
     void recentServersKeepLastThree();
+    void recentServersAsServers();
     void favorites();
     void currentPort_data();
     void currentPort();
@@ -333,6 +334,30 @@ void TestSettings::recentServersKeepLastThree()
         settings.saveRecentServers(saved);
     }
     QCOMPARE(Settings().recentServers(), kept);
+}
+
+void TestSettings::recentServersAsServers()
+{
+    const auto server = [](const QString &id, const QString &city) {
+        Server entry;
+        entry.ip = id;
+        entry.id = id;
+        entry.city = city;
+        return entry;
+    };
+    const Server first = server(QStringLiteral("10.0.0.1"), QStringLiteral("Oslo"));
+    const Server second = server(QStringLiteral("10.0.0.2"), QStringLiteral("Rome"));
+    const Server third = server(QStringLiteral("10.0.0.3"), QStringLiteral("Lima"));
+    const Server country = Server::makeCountryEntry(QStringLiteral("nl"));
+
+    QTest::ignoreMessage(
+        QtInfoMsg, qPrintable(QStringLiteral("Settings: Save recent servers: 10.0.0.2,10.0.0.3,%1").arg(country.id)));
+    Settings().saveRecentServers(Servers { first, second, third, country, second });
+
+    // Stored order wins over list order; ids no longer in the list are passed over.
+    const Servers all { country, first, third, second };
+    QCOMPARE(Settings().loadRecentServers(all), (Servers { second, third, country }));
+    QCOMPARE(Settings().loadRecentServers(Servers { first, second }), Servers { second });
 }
 
 void TestSettings::favorites()
