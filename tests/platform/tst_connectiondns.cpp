@@ -1,4 +1,7 @@
 #include "platform/ConnectionDns.h"
+#include "platform/NetworkInterfaceList.h"
+
+#include <QHostAddress>
 
 #include <QFile>
 #include <QtTest>
@@ -11,6 +14,7 @@ private slots:
     void wmicGuids();
     void resolvConfServers_data();
     void resolvConfServers();
+    void machineConnections();
 };
 
 namespace {
@@ -58,6 +62,22 @@ void TestConnectionDns::resolvConfServers()
     QFETCH(QByteArray, text);
     QFETCH(QStringList, servers);
     QCOMPARE(Platform::parseResolvConfServers(text), servers);
+}
+
+// Read-only look at this machine: each family pass lists the same connections, with servers of that family only.
+void TestConnectionDns::machineConnections()
+{
+    const QVector<Platform::ConnectionDns> ipv4 = Platform::connectionDns(Platform::DnsFamily::Ipv4);
+    const QVector<Platform::ConnectionDns> ipv6 = Platform::connectionDns(Platform::DnsFamily::Ipv6);
+    QCOMPARE(ipv4.size(), ipv6.size());
+    QCOMPARE(ipv4.size(), Platform::listNetworkInterfaces(false).size());
+    for (int i = 0; i < ipv4.size(); ++i) {
+        QCOMPARE(ipv4.at(i).id, ipv6.at(i).id);
+        for (const QString &server : ipv4.at(i).servers)
+            QCOMPARE(QHostAddress(server).protocol(), QAbstractSocket::IPv4Protocol);
+        for (const QString &server : ipv6.at(i).servers)
+            QCOMPARE(QHostAddress(server).protocol(), QAbstractSocket::IPv6Protocol);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestConnectionDns)
