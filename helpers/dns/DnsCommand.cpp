@@ -1,6 +1,7 @@
 #include "DnsCommand.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace {
 DnsCommand refused(const QString &error)
@@ -10,7 +11,17 @@ DnsCommand refused(const QString &error)
     return command;
 }
 
-// Addresses are written into the resolver configuration, so nothing but an address may pass.
+// Addresses are written into the resolver configuration, so nothing but an address may pass. The parser
+// forgives blanks and takes any text after "%" as the scope, so both are checked here.
+bool isAddress(const QString &text, QHostAddress &address)
+{
+    static const QRegularExpression interfaceName(QStringLiteral("^[A-Za-z0-9_.-]*$"));
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    if (text.contains(blank) || !address.setAddress(text) || !interfaceName.match(address.scopeId()).hasMatch())
+        return false;
+    return address.protocol() == QAbstractSocket::IPv4Protocol || address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
 bool appendServers(const QString &element, QStringList &servers, QString &error)
 {
     const int at = element.indexOf(QLatin1Char('@'));
@@ -23,9 +34,7 @@ bool appendServers(const QString &element, QStringList &servers, QString &error)
         if (text.isEmpty())
             continue;
         QHostAddress address;
-        if (!address.setAddress(text)
-            || (address.protocol() != QAbstractSocket::IPv4Protocol
-                && address.protocol() != QAbstractSocket::IPv6Protocol)) {
+        if (!isAddress(text, address)) {
             error = QStringLiteral("'%1' is not an IP address").arg(text);
             return false;
         }

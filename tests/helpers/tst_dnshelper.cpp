@@ -84,6 +84,11 @@ void TestDnsHelper::commandLine_data()
     QTest::newRow("reset with more") << QStringList { "reset", "lan0@" } << invalid << QStringList {};
     QTest::newRow("line break in an address")
         << QStringList { "vpn", "lan0@172.16.0.1\noptions rotate" } << invalid << QStringList {};
+    QTest::newRow("scoped link-local server")
+        << QStringList { "user", "lan0@fe80::1%eth0" } << user << QStringList { "fe80::1%eth0" };
+    QTest::newRow("line break in the scope")
+        << QStringList { "user", "lan0@fe80::1%eth0\nnameserver 10.6.6.6" } << invalid << QStringList {};
+    QTest::newRow("blank in the scope") << QStringList { "user", "lan0@fe80::1%eth 0" } << invalid << QStringList {};
     QTest::newRow("host name") << QStringList { "vpn", "lan0@dns.example.org" } << invalid << QStringList {};
     QTest::newRow("element without @") << QStringList { "vpn", "172.16.0.1" } << invalid << QStringList {};
     QTest::newRow("element without connection") << QStringList { "vpn", "@172.16.0.1" } << invalid << QStringList {};
