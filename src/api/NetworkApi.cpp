@@ -64,7 +64,7 @@ QString NetworkApi::geoIpUrl() const
 
 QString NetworkApi::serverListUrl() const
 {
-    return m_config.serverListUrl.isEmpty() ? url(serverFeedPath) : m_config.serverListUrl;
+    return m_config.serverListUrl.isEmpty() ? url(serverFeedPath) : QUrl(m_config.serverListUrl).toString();
 }
 
 QString NetworkApi::accountUrl(const QString &userName) const
@@ -78,7 +78,8 @@ QString NetworkApi::accountUrl(const QString &userName) const
 
 QString NetworkApi::url(const QString &path) const
 {
-    return QStringLiteral("%1%2%3").arg(QStringLiteral("https://"), m_config.apiHost, path);
+    // In the form a reply reports its URL (host lower-cased), so that replies find their handler.
+    return QUrl(QStringLiteral("%1%2%3").arg(QStringLiteral("https://"), m_config.apiHost, path)).toString();
 }
 
 QString NetworkApi::kindOfUrl(const QString &url) const

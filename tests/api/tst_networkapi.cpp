@@ -32,6 +32,7 @@ private slots:
     void cleanup();
     void serverList();
     void serverListError();
+    void completeServerListUrl();
     void geoIp_data();
     void geoIp();
     void account_data();
@@ -124,6 +125,23 @@ void TestNetworkApi::serverListError()
     QVERIFY(finished.wait());
     QVERIFY(finished.last().first().value<Servers>().isEmpty());
     QCOMPARE(m_api->servers().size(), 3);
+}
+
+void TestNetworkApi::completeServerListUrl()
+{
+    // A configured URL in any spelling still finds its handler when the reply reports it normalised.
+    ApiConfig complete = config();
+    complete.apiHost = QStringLiteral("API.Example.TEST");
+    complete.serverListUrl = QStringLiteral("HTTPS://%1/lists/Servers.xml").arg(m_server->hostAndPort());
+    m_api = std::make_unique<NetworkApi>(complete);
+    QCOMPARE(m_api->geoIpUrl(), QStringLiteral("https://api.example.test/v3/geoip"));
+
+    m_server->enqueue({ 200, QByteArrayLiteral("text/xml"), QByteArrayLiteral("<tervoserverList/>"), false });
+    QSignalSpy finished(m_api.get(), &NetworkApi::requestServerListFinished);
+    QTest::ignoreMessage(QtInfoMsg, "NetworkApi: Request 'API *** URL' finished, 0 servers in 0 countries");
+    m_api->requestServerList();
+    QVERIFY(finished.wait());
+    QCOMPARE(onlyRequest().path, QByteArrayLiteral("/lists/Servers.xml"));
 }
 
 void TestNetworkApi::geoIp_data()
