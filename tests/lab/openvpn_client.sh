@@ -50,7 +50,7 @@ program=$work/program
 mkdir -p "$program/openvpn/bin" "$program/stunnel/bin"
 cp "$test_program" "$program/"
 cp "$program_dir/keelhaven" "$program/"
-for helper in openvpn/bin/openvpn stunnel/bin/stunnel nicbinder; do
+for helper in openvpn/bin/openvpn stunnel/bin/stunnel nicbinder killswitch dns; do
     [[ -x "$program_dir/$helper" ]] || {
         echo "FAIL: '$program_dir/$helper' is missing; build first"
         exit 1
