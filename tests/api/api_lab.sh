@@ -5,10 +5,6 @@
 # The deployment folder must be the one the program was built with: it trusts that API CA.
 set -euo pipefail
 
-if [[ $(id -u) -ne 0 ]]; then
-    echo "SKIP: the test network needs root"
-    exit 77
-fi
 (($# >= 3)) || {
     echo "usage: $0 <source-dir> <test-program> <deployment-dir> [test arguments...]" >&2
     exit 2
@@ -17,24 +13,9 @@ source_dir=$1
 test_program=$2
 deployment=$3
 shift 3
-lab=$source_dir/lab/lab
-work=$(mktemp -d /tmp/brisvane-lab-api.XXXXXX)
-export BRISVANE_LAB_NAME=a$$
-
-cleanup() {
-    "$lab" down >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Networks of earlier runs that were killed before their own cleanup.
-for stale in $(ip netns list | sed -n 's/^\(a[0-9]\+\)-client.*/\1/p'); do
-    kill -0 "${stale#a}" 2>/dev/null || BRISVANE_LAB_NAME=$stale "$lab" down 2>/dev/null || true
-done
-
-"$lab" up "$deployment"
 # shellcheck source=/dev/null
-source "$source_dir/lab/state/$BRISVANE_LAB_NAME/lab.env"
+source "$source_dir/lab/session.sh"
+lab_session a "$deployment"
 export LAB_CLIENT_IP LAB_VPN_IP LAB_DEPLOYMENT LAB_WIREGUARD_PEERS
 
 export HOME=$work/home TMPDIR=$work/tmp BRISVANE_SHARED_DATA_BASE=$work/shared

@@ -5,10 +5,6 @@
 #   protection_helpers.sh <source-dir> <program-dir> <deployment-dir>
 set -euo pipefail
 
-if [[ $(id -u) -ne 0 ]]; then
-    echo "SKIP: the test network needs root"
-    exit 77
-fi
 (($# == 3)) || {
     echo "usage: $0 <source-dir> <program-dir> <deployment-dir>" >&2
     exit 2
@@ -16,31 +12,15 @@ fi
 source_dir=$1
 program_dir=$2
 deployment=$3
-lab=$source_dir/lab/lab
-work=$(mktemp -d /tmp/brisvane-lab-protection.XXXXXX)
-export BRISVANE_LAB_NAME=p$$
-
-cleanup() {
-    "$lab" down >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Networks of earlier runs that were killed before their own cleanup.
-for stale in $(ip netns list | sed -n 's/^\(p[0-9]\+\)-client.*/\1/p'); do
-    kill -0 "${stale#p}" 2>/dev/null || BRISVANE_LAB_NAME=$stale "$lab" down 2>/dev/null || true
-done
-
 for helper in killswitch dns; do
     [[ -x "$program_dir/$helper" ]] || {
         echo "FAIL: '$program_dir/$helper' is missing; build first"
         exit 1
     }
 done
-
-"$lab" up "$deployment"
 # shellcheck source=/dev/null
-source "$source_dir/lab/state/$BRISVANE_LAB_NAME/lab.env"
+source "$source_dir/lab/session.sh"
+lab_session p "$deployment"
 
 export BRISVANE_SHARED_DATA_BASE=$work/shared
 failures=0
