@@ -41,16 +41,16 @@ done
 "$lab" up "$deployment"
 # shellcheck source=/dev/null
 source "$source_dir/lab/state/$BRISVANE_LAB_NAME/lab.env"
-export LAB_VPN_IP LAB_CLIENT_IP LAB_ECHO_URL LAB_DEPLOYMENT
+export LAB_VPN_IP LAB_CLIENT_IP LAB_ECHO_URL LAB_DEPLOYMENT LAB_WIREGUARD_PEERS
 
 # keelhaven runs only the helpers of its own folder and serves only the permitted program, both
 # found by the real path of the running file: so the test program and keelhaven are copied into one
 # program folder, and the helpers linked in beside them.
 program=$work/program
-mkdir -p "$program/openvpn/bin" "$program/stunnel/bin"
+mkdir -p "$program/openvpn/bin" "$program/stunnel/bin" "$program/wireguard/bin"
 cp "$test_program" "$program/"
 cp "$program_dir/keelhaven" "$program/"
-for helper in openvpn/bin/openvpn stunnel/bin/stunnel nicbinder killswitch dns; do
+for helper in openvpn/bin/openvpn stunnel/bin/stunnel wireguard/bin/wgtender nicbinder killswitch dns; do
     [[ -x "$program_dir/$helper" ]] || {
         echo "FAIL: '$program_dir/$helper' is missing; build first"
         exit 1
