@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 RingLog::RingLog(const QString &path, int capacity)
     : m_path(path)
     , m_capacity(capacity)
@@ -31,9 +34,16 @@ bool RingLog::append(const QString &text, const QDateTime &time)
     qToLittleEndian<quint32>(magic, header.data());
     qToLittleEndian<qint32>(m_count, header.data() + 4);
     // Rewritten in place, so a reader holding the file open stays on it.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite))
+    // Written as root into the client's folder: a link planted there must not redirect the write.
+    const int descriptor
+        = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor < 0)
         return false;
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
     const QByteArray content = header + m_records;
     return file.write(content) == content.size() && file.resize(content.size());
 }

@@ -88,7 +88,8 @@ TunnelConfig TunnelConfig::parse(const QString &text, QString *error)
             config.endpointHost = host;
             config.endpointPort = static_cast<quint16>(port);
         } else {
-            return fail(QStringLiteral("Unexpected or bad setting '%1'").arg(where));
+            // Only the line number: the file is read as root and its text goes back to the client.
+            return fail(QStringLiteral("Unexpected or bad setting on line %1").arg(i + 1));
         }
     }
     if (config.privateKey.isEmpty() || config.address.isEmpty() || config.peerPublicKey.isEmpty()

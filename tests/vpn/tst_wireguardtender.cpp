@@ -40,6 +40,7 @@ private slots:
     void sizeTextReadsBackInTheClient();
     void errorTextKeepsThreeParts();
     void ringLogReadsBackInTheClient();
+    void ringLogDoesNotFollowLinks();
 };
 
 void TestWireGuardTender::clientConfigIsAccepted()
@@ -67,14 +68,12 @@ void TestWireGuardTender::badConfigIsRefused_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("error");
 
-    const QString unexpected = QStringLiteral("Unexpected or bad setting '%1'");
+    const QString unexpected = QStringLiteral("Unexpected or bad setting on line %1");
     QTest::newRow("command hook") << QStringLiteral("DNS = 172.16.0.1")
-                                  << QStringLiteral("DNS = 172.16.0.1\nPostUp = touch /tmp/x")
-                                  << unexpected.arg(QStringLiteral("[Interface] PostUp"));
-    QTest::newRow("key with extra text") << privateKey << privateKey + QStringLiteral(" x")
-                                         << unexpected.arg(QStringLiteral("[Interface] PrivateKey"));
-    QTest::newRow("address without prefix") << QStringLiteral("10.66.0.2/32") << QStringLiteral("10.66.0.2")
-                                            << unexpected.arg(QStringLiteral("[Interface] Address"));
+                                  << QStringLiteral("DNS = 172.16.0.1\nPostUp = touch /tmp/x") << unexpected.arg(5);
+    QTest::newRow("key with extra text") << privateKey << privateKey + QStringLiteral(" x") << unexpected.arg(2);
+    QTest::newRow("address without prefix")
+        << QStringLiteral("10.66.0.2/32") << QStringLiteral("10.66.0.2") << unexpected.arg(3);
     QTest::newRow("bad DNS server") << QStringLiteral("172.16.0.1") << QStringLiteral("172.16.0.1; reboot")
                                     << QStringLiteral("Bad DNS server '172.16.0.1; reboot'");
     QTest::newRow("bad allowed network") << QStringLiteral("::/0") << QStringLiteral("::/129")
@@ -168,6 +167,23 @@ void TestWireGuardTender::ringLogReadsBackInTheClient()
     // Slot order: the third entry took the first entry's slot.
     QCOMPARE(lines.at(0).at(0).toString(), QStringLiteral("2023-11-14 22:13:20 ") + QString(511, QLatin1Char('a')));
     QCOMPARE(lines.at(1).at(0).toString(), QStringLiteral("2023-11-14 22:13:20 second"));
+}
+
+void TestWireGuardTender::ringLogDoesNotFollowLinks()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    const QString path = dir.filePath(QStringLiteral("log.bin"));
+    QVERIFY(QFile::link(target, path));
+
+    RingLog ringLog(path);
+    QVERIFY(!ringLog.append(QStringLiteral("entry")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept"));
 }
 
 QTEST_GUILESS_MAIN(TestWireGuardTender)
