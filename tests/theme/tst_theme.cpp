@@ -411,6 +411,10 @@ void TestTheme::propertyAndSectionLists()
     QVERIFY(iconColor.sections.none());
     QVERIFY(properties.contains(ThemeProperty(QStringLiteral("appPropertyDarkStyle"), true,
         ThemeProperty::SectionAppProperty, QStringLiteral("Use dark style"), ThemeProperty::Bool)));
+    // Until a file is read, flags are held as booleans.
+    for (const ThemeProperty &property : properties)
+        QCOMPARE(property.value.userType(),
+            property.type == ThemeProperty::Bool ? int(QMetaType::Bool) : int(QMetaType::QString));
 
     QStringList sectionTexts;
     for (const ThemeProperty &section : theme.sectionProperties()) {
