@@ -339,6 +339,7 @@ void Theme::loadBranding(const QString &path)
     Log::info(this) << QStringLiteral("Version '%1', enabled: %2, dark style: %3")
                            .arg(version, Utils::boolToString(m_brandingEnabled), Utils::boolToString(m_darkStyle));
     resetDefaults();
+    // Before the values: relative image names are checked against this file's folder.
     m_brandingFilePath = path;
     readStyleGroup(groupValues(settings, styleGroup));
 }
