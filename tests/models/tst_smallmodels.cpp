@@ -124,11 +124,13 @@ void TestSmallModels::dashCirclePaint()
         }
     }
     QVERIFY(onlyRed);
-    // A one-pixel pen centred on the outline spreads at most one pixel either side of it.
+    // The outline starts at three o'clock, so the rightmost column is inked exactly; the other edges may fall
+    // into a dash gap by a pixel.
+    QCOMPARE(painted.right(), diameter);
     QVERIFY2(painted.left() <= 1 && painted.top() <= 1,
         qPrintable(QStringLiteral("%1,%2").arg(painted.left()).arg(painted.top())));
-    QVERIFY2(qAbs(painted.right() - diameter) <= 1, qPrintable(QString::number(painted.right())));
-    QVERIFY2(qAbs(painted.bottom() - diameter) <= 1, qPrintable(QString::number(painted.bottom())));
+    QVERIFY2(painted.bottom() >= diameter - 1 && painted.bottom() <= diameter,
+        qPrintable(QString::number(painted.bottom())));
     QCOMPARE(qAlpha(image.pixel(diameter / 2, diameter / 2)), 0);
 
     // Walk the circle: a dashed outline leaves gaps, a solid one would not.
@@ -137,10 +139,10 @@ void TestSmallModels::dashCirclePaint()
     int inked = 0;
     for (int step = 0; step < 360; ++step) {
         const qreal angle = qDegreesToRadians(qreal(step));
-        const QPoint point(qRound(radius + radius * qCos(angle)), qRound(radius + radius * qSin(angle)));
+        const QPoint point(qFloor(radius + radius * qCos(angle)), qFloor(radius + radius * qSin(angle)));
         qAlpha(image.pixel(point)) > 0 ? ++inked : ++blank;
     }
-    QVERIFY2(inked > 60 && blank > 30, qPrintable(QStringLiteral("%1 inked, %2 blank").arg(inked).arg(blank)));
+    QVERIFY2(inked > 90 && blank > 90, qPrintable(QStringLiteral("%1 inked, %2 blank").arg(inked).arg(blank)));
 }
 
 QTEST_MAIN(TestSmallModels)
