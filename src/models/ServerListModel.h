@@ -46,7 +46,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Kind kind() const { return m_kind; }
     QString currentId() const { return m_currentId; }
     const Servers &allServers() const { return m_allServers; }
 
