@@ -9,7 +9,6 @@ Reporter::Reporter(QObject *parent)
     , m_socket(this)
 {
     setObjectName(QStringLiteral("Reporter"));
-    connect(&m_socket, &QTcpSocket::disconnected, this, &Reporter::clientGone);
 }
 
 bool Reporter::connectToClient(quint16 port)

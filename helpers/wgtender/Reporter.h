@@ -19,9 +19,6 @@ public:
     // "512 B", "1.50 KiB", …: a number, a blank and the unit, as the client reads counters.
     static QString sizeText(quint64 bytes);
 
-signals:
-    void clientGone();
-
 private:
     void send(const QString &line);
 

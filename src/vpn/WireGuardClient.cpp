@@ -4,7 +4,6 @@
 #include "common/Utils.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
