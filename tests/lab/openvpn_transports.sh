@@ -2,47 +2,27 @@
 # Connects Debian's openvpn from the client namespace of a fresh test network over UDP, TCP and
 # Stealth (stunnel) with a configuration made like the client's, and checks that traffic through
 # the tunnel reaches the internet side from the VPN server's address. A wrong password must fail.
-#   openvpn_transports.sh <source-dir> <program-dir> [<deployment-dir>]
+#   openvpn_transports.sh <source-dir> <program-dir> <deployment-dir>
 set -euo pipefail
 
-if [[ $(id -u) -ne 0 ]]; then
-    echo "SKIP: the test network needs root"
-    exit 77
-fi
+(($# == 3)) || {
+    echo "usage: $0 <source-dir> <program-dir> <deployment-dir>" >&2
+    exit 2
+}
 source_dir=$1
 program_dir=$2
-lab=$source_dir/lab/lab
-work=$(mktemp -d /tmp/brisvane-lab-test.XXXXXX)
-export BRISVANE_LAB_NAME=t$$
+deployment=$3
 failures=0
-
-cleanup() {
-    "$lab" down >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
 
-# Networks of earlier runs that were killed before their own cleanup (for example on a time-out).
-for stale in $(ip netns list | sed -n 's/^\(t[0-9]\+\)-client.*/\1/p'); do
-    kill -0 "${stale#t}" 2>/dev/null || BRISVANE_LAB_NAME=$stale "$lab" down 2>/dev/null || true
-done
-
-if (($# >= 3)) && [[ -r "$3/deployment.conf" ]]; then
-    deployment=$3
-else
-    deployment=$work/deployment
-    "$source_dir/lab/make-deployment" "$deployment" >/dev/null
-fi
-
-"$lab" up "$deployment"
-"$lab" up "$deployment" 2>&1 | grep -q "is up already" || fail "a second start rebuilt a running network"
 # shellcheck source=/dev/null
-source "$source_dir/lab/state/$BRISVANE_LAB_NAME/lab.env"
+source "$source_dir/lab/session.sh"
+lab_session t "$deployment"
+"$lab" up "$deployment" 2>&1 | grep -q "is up already" || fail "a second start rebuilt a running network"
 
 openvpn=$program_dir/openvpn/bin/openvpn
 stunnel=$program_dir/stunnel/bin/stunnel
