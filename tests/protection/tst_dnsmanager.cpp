@@ -153,7 +153,7 @@ void TestDnsManager::helperCommandFrame()
     dns.start(QStringList { DnsManager::dnsHelperPath(), QStringLiteral("user") } + manager.userDnsArguments());
 
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/dns");
-    QTRY_COMPARE(service.frames,
+    QTRY_COMPARE(service.commands,
         QStringList({ QStringLiteral("init: connection"),
             QStringLiteral("start: \"%1\" \"vpn\" \"%2@172.16.0.1,\"").arg(helper, lan),
             QStringLiteral("start: \"%1\" \"user\" \"%2@10.0.0.1,2001:db8::1\"").arg(helper, lan) }));

@@ -36,8 +36,8 @@ void TestKillSwitch::init()
 {
     m_service = std::make_unique<FakeService>();
     m_controller = std::make_unique<ServiceController>(true, nullptr, m_service->port(), 100);
-    QTRY_COMPARE(m_service->frames, QStringList { QStringLiteral("init: connection") });
-    m_service->frames.clear();
+    QTRY_COMPARE(m_service->commands, QStringList { QStringLiteral("init: connection") });
+    m_service->commands.clear();
 }
 
 void TestKillSwitch::cleanup()
@@ -70,7 +70,7 @@ void TestKillSwitch::commandFrames()
     else
         killSwitch.activate(
             QStringLiteral("10.201.8.2"), QStringLiteral("10.201.2.2"), action == QLatin1String("local"));
-    QTRY_COMPARE(m_service->frames, QStringList { frame });
+    QTRY_COMPARE(m_service->commands, QStringList { frame });
 }
 
 void TestKillSwitch::activeIsWhatWasAsked()

@@ -1,3 +1,4 @@
+#include "FakeService.h"
 #include "common/Logger.h"
 #include "platform/TcpSocketOwner.h"
 #include "service/ServiceController.h"
@@ -8,8 +9,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QWebSocket>
-#include <QWebSocketServer>
 #include <QtTest>
 
 #include <memory>
@@ -32,58 +31,7 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
     capturedLogs() << message;
     testHandler(type, context, message);
 }
-
-// The quoted tokens of a "start: " command.
-QStringList commandTokens(const QString &command)
-{
-    QStringList tokens;
-    const QStringList parts = command.mid(QStringLiteral("start: ").size()).split(QStringLiteral("\" \""));
-    for (QString part : parts)
-        tokens << part.remove(QLatin1Char('"'));
-    return tokens;
-}
-
-// Accepts only sockets of this test process, so the dialogue needs no root rights.
-bool ownProcessPeer(const QTcpSocket &socket)
-{
-    const Platform::SocketOwner owner
-        = Platform::tcpSocketOwner(socket.peerAddress(), socket.peerPort(), socket.localAddress(), socket.localPort());
-    return owner.pid == QCoreApplication::applicationPid();
-}
 } // namespace
-
-// Plays keelhaven: records every command and answers with status lines.
-class FakeService : public QObject {
-    Q_OBJECT
-
-public:
-    FakeService()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
-            m_socket = m_server.nextPendingConnection();
-            connect(m_socket, &QWebSocket::textMessageReceived, this,
-                [this](const QString &message) { commands << message; });
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    void send(const QString &line) { m_socket->sendTextMessage(line + QLatin1Char('\n')); }
-    QString commandStarting(const QString &prefix) const
-    {
-        for (const QString &command : commands) {
-            if (command.startsWith(prefix))
-                return command;
-        }
-        return {};
-    }
-
-    QStringList commands;
-
-private:
-    QWebSocketServer m_server { QStringLiteral("keelhaven"), QWebSocketServer::NonSecureMode };
-    QWebSocket *m_socket = nullptr;
-};
 
 class TestOpenVpnClient : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "FakeService.h"
 #include "common/Logger.h"
 #include "common/Utils.h"
 #include "platform/TcpSocketOwner.h"
@@ -11,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QWebSocket>
-#include <QWebSocketServer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -46,59 +45,7 @@ Account usableAccount()
     account.serverPublicKey = publicKey;
     return account;
 }
-
-// The quoted tokens of a "start: " command.
-QStringList commandTokens(const QString &command)
-{
-    QStringList tokens;
-    const QStringList parts = command.mid(QStringLiteral("start: ").size()).split(QStringLiteral("\" \""));
-    for (QString part : parts)
-        tokens << part.remove(QLatin1Char('"'));
-    return tokens;
-}
-
-// Accepts only sockets of this test process, so the report connection needs no root rights.
-bool ownProcessPeer(const QTcpSocket &socket)
-{
-    const Platform::SocketOwner owner
-        = Platform::tcpSocketOwner(socket.peerAddress(), socket.peerPort(), socket.localAddress(), socket.localPort());
-    return owner.pid == QCoreApplication::applicationPid();
-}
 } // namespace
-
-// Plays keelhaven: records every command and answers with status lines.
-class FakeService : public QObject {
-    Q_OBJECT
-
-public:
-    FakeService()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
-            m_socket = m_server.nextPendingConnection();
-            connect(m_socket, &QWebSocket::textMessageReceived, this,
-                [this](const QString &message) { commands << message; });
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    void send(const QString &line) { m_socket->sendTextMessage(line + QLatin1Char('\n')); }
-    QStringList commandsStarting(const QString &prefix) const
-    {
-        QStringList found;
-        for (const QString &command : commands) {
-            if (command.startsWith(prefix))
-                found << command;
-        }
-        return found;
-    }
-
-    QStringList commands;
-
-private:
-    QWebSocketServer m_server { QStringLiteral("keelhaven"), QWebSocketServer::NonSecureMode };
-    QWebSocket *m_socket = nullptr;
-};
 
 class TestWireGuardClient : public QObject {
     Q_OBJECT
