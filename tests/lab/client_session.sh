@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
-# Runs a test program of the OpenVPN client inside the client namespace of a fresh test network,
+# Runs a test program of the tunnel clients inside the client namespace of a fresh test network,
 # beside a keelhaven of its own, and tears everything down when it ends, also on failure.
-#   openvpn_client.sh <source-dir> <program-dir> <test-program> <deployment-dir> [test arguments...]
+#   client_session.sh <source-dir> <program-dir> <test-program> <deployment-dir> [test arguments...]
 # The deployment folder must be the one the client was built with: its templates carry that CA.
 set -euo pipefail
 
-if [[ $(id -u) -ne 0 ]]; then
-    echo "SKIP: the test network needs root"
-    exit 77
-fi
 (($# >= 4)) || {
     echo "usage: $0 <source-dir> <program-dir> <test-program> <deployment-dir> [test arguments...]" >&2
     exit 2
@@ -18,29 +14,18 @@ program_dir=$2
 test_program=$3
 deployment=$4
 shift 4
-lab=$source_dir/lab/lab
-work=$(mktemp -d /tmp/brisvane-lab-client.XXXXXX)
-export BRISVANE_LAB_NAME=c$$
 keelhaven_pid=
 
-cleanup() {
+lab_session_cleanup() {
     if [[ -n "$keelhaven_pid" ]]; then
         kill "$keelhaven_pid" 2>/dev/null || true
         wait "$keelhaven_pid" 2>/dev/null || true
     fi
-    "$lab" down >/dev/null 2>&1 || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
 
-# Networks of earlier runs that were killed before their own cleanup (for example on a time-out).
-for stale in $(ip netns list | sed -n 's/^\(c[0-9]\+\)-client.*/\1/p'); do
-    kill -0 "${stale#c}" 2>/dev/null || BRISVANE_LAB_NAME=$stale "$lab" down 2>/dev/null || true
-done
-
-"$lab" up "$deployment"
 # shellcheck source=/dev/null
-source "$source_dir/lab/state/$BRISVANE_LAB_NAME/lab.env"
+source "$source_dir/lab/session.sh"
+lab_session c "$deployment"
 export LAB_VPN_IP LAB_CLIENT_IP LAB_ECHO_URL LAB_DEPLOYMENT LAB_WIREGUARD_PEERS
 
 # keelhaven runs only the helpers of its own folder and serves only the permitted program, both
