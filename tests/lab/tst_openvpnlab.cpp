@@ -17,7 +17,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-// Runs inside the test network's client namespace beside keelhaven (tests/lab/openvpn_client.sh):
+// Runs inside the test network's client namespace beside keelhaven (tests/lab/client_session.sh):
 // the real openvpn connects to the lab's servers and traffic really takes the tunnel.
 namespace {
 const int connectTimeoutMs = 30000;
@@ -77,7 +77,7 @@ void TestOpenVpnLab::initTestCase()
     m_echoUrl = QUrl(qEnvironmentVariable("LAB_ECHO_URL"));
     const QString deployment = qEnvironmentVariable("LAB_DEPLOYMENT");
     if (m_vpnIp.isEmpty() || deployment.isEmpty())
-        QSKIP("needs the test network; run through openvpn_client.sh");
+        QSKIP("needs the test network; run through client_session.sh");
 
     QFile users(deployment + QStringLiteral("/lab/users.txt"));
     QVERIFY2(users.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(users.fileName()));

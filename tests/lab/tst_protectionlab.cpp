@@ -12,7 +12,7 @@
 
 #include <memory>
 
-// Runs inside the test network's client namespace beside keelhaven (tests/lab/openvpn_client.sh):
+// Runs inside the test network's client namespace beside keelhaven (tests/lab/client_session.sh):
 // the client's own KillSwitch and DnsManager drive the real helpers through the service.
 namespace {
 const int helperTimeoutMs = 15000;
@@ -56,7 +56,7 @@ void TestProtectionLab::initTestCase()
     m_vpnIp = qEnvironmentVariable("LAB_VPN_IP");
     m_echo = QUrl(qEnvironmentVariable("LAB_ECHO_URL"));
     if (m_vpnIp.isEmpty() || m_echo.host().isEmpty())
-        QSKIP("needs the test network; run through openvpn_client.sh");
+        QSKIP("needs the test network; run through client_session.sh");
     m_controller = std::make_unique<ServiceController>(true);
     QSignalSpy connected(m_controller.get(), &ServiceController::connected);
     QVERIFY(connected.wait(helperTimeoutMs));

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-// Runs inside the test network's client namespace beside keelhaven (tests/lab/openvpn_client.sh):
+// Runs inside the test network's client namespace beside keelhaven (tests/lab/client_session.sh):
 // the real wgtender brings up a tunnel to the lab's WireGuard server and traffic really takes it.
 namespace {
 const int connectTimeoutMs = 30000;
@@ -60,7 +60,7 @@ void TestWireGuardLab::initTestCase()
     const QString deployment = qEnvironmentVariable("LAB_DEPLOYMENT");
     const QString peers = qEnvironmentVariable("LAB_WIREGUARD_PEERS");
     if (m_vpnIp.isEmpty() || deployment.isEmpty() || peers.isEmpty())
-        QSKIP("needs the test network; run through openvpn_client.sh");
+        QSKIP("needs the test network; run through client_session.sh");
 
     // "<user> <public key> <tunnel address>"; the user's private key lies beside.
     const QStringList peer = firstLine(peers).split(QLatin1Char(' '));
