@@ -27,14 +27,14 @@ start_session() { # with_tray (yes|no)
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$BRISVANE_SHARED_DATA_BASE"
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
     unset QT_QPA_PLATFORM
-    local display
-    for display in $(seq 140 199); do
-        [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
-    done
-    export DISPLAY=:$display
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and names it; without -noreset it would reset when the
+    # probe below disconnects, and the next client could meet a server in the middle of its reset.
+    local display_file=$session_dir/display
+    Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
     session_pids+=($!)
-    wait_for 20 xdpyinfo || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
+    wait_for 20 test -s "$display_file" || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=:$(tr -d '[:space:]' <"$display_file")
+    wait_for 20 xdpyinfo || { echo "Xvfb did not answer on $DISPLAY" >&2; return 1; }
     if [[ $1 == yes ]]; then
         trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
         session_pids+=($!)
