@@ -71,15 +71,11 @@ bool OpenVpnClient::connectToServer()
 
     if (m_data.server.isEmpty()) {
         m_errorText = tr("OpenVPN server is empty!");
-        Log::critical(this) << m_errorText;
-        setState(ConnectionState::Error, m_errorText, false);
-        return false;
+        return refuseStart(m_errorText);
     }
     if (!QFile::exists(programPath())) {
         m_errorText = QStringLiteral("OpenVPN executable '%1' does not exists").arg(programPath());
-        Log::critical(this) << m_errorText;
-        setState(ConnectionState::Error, m_errorText, false);
-        return false;
+        return refuseStart(m_errorText);
     }
 
     if (m_data.protocol == OpenVpnConfig::Stealth)

@@ -132,3 +132,10 @@ QString VpnClient::formatBytes(quint64 bytes)
     }
     return QString::number(bytes / 1099511627776.0, 'f', 1) + tr("TiB");
 }
+
+bool VpnClient::refuseStart(const QString &errorText)
+{
+    Log::critical(this) << errorText;
+    setState(ConnectionState::Error, errorText, false);
+    return false;
+}

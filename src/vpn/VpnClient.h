@@ -49,6 +49,8 @@ signals:
 
 protected:
     void setState(ConnectionState::Id state, const QString &additionalData, bool critical);
+    // Logs why a start cannot begin and reports it as Error; returns false for the caller to pass on.
+    bool refuseStart(const QString &errorText);
     void setStatistics(const ConnectionStatistics &statistics);
     void setIpv6Binding();
     void deleteConfigFile();

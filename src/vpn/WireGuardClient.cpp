@@ -100,15 +100,11 @@ bool WireGuardClient::connectToServer()
 
     if (m_data.server.isEmpty()) {
         m_errorText = tr("Server name is empty!");
-        Log::critical(this) << m_errorText;
-        setState(ConnectionState::Error, m_errorText, false);
-        return false;
+        return refuseStart(m_errorText);
     }
     if (!QFile::exists(programPath())) {
         m_errorText = QStringLiteral("Executable '%1' does not exists").arg(programPath());
-        Log::critical(this) << m_errorText;
-        setState(ConnectionState::Error, m_errorText, false);
-        return false;
+        return refuseStart(m_errorText);
     }
     if (!prepareConfig())
         return true;
