@@ -176,23 +176,8 @@ void OpenVpnClient::onStunnelStarted(bool success)
 
 void OpenVpnClient::onOpenVpnProcessFinished(int exitCode)
 {
-    deleteConfigFile();
     m_sigTermTimer.stop();
-    if (m_state == ConnectionState::Disconnected) {
-        Log::info(this) << "Already in disconnected state";
-        return;
-    }
-    if (m_destroying)
-        return;
-
-    Log::info(this) << QStringLiteral("Process finished with code: %1").arg(exitCode);
-    if (exitCode != 0)
-        m_errorText = QStringLiteral("CrashExit");
-    setState(ConnectionState::Disconnected, m_errorText, false);
-    if (!m_stopping && m_data.autoReconnect) {
-        Log::info(this) << "Reconnecting...";
-        setState(ConnectionState::Reconnecting, QString(), true);
-    }
+    handleTunnelProgramEnd(exitCode);
 }
 
 void OpenVpnClient::openVpnStateSigTermHandlerTimerEvent()

@@ -56,10 +56,7 @@ private:
     const QString m_managementPrefix = QStringLiteral("Management: ");
     VpnProcess m_openVpnProcess;
     QTimer m_sigTermTimer;
-    QString m_errorText;
     QString m_internalIp;
     Stunnel m_stunnel;
     TcpServer m_managementServer;
-    bool m_destroying = false;
-    bool m_stopping = false;
 };

@@ -54,10 +54,16 @@ protected:
     void setStatistics(const ConnectionStatistics &statistics);
     void setIpv6Binding();
     void deleteConfigFile();
+    // The end of the tunnel program: Disconnected ("CrashExit" on a non-zero code), then Reconnecting
+    // when the user did not stop it and reconnection is on.
+    void handleTunnelProgramEnd(int exitCode);
 
     VpnConnectionData m_data;
     ConnectionStatistics m_statistics;
     QTemporaryFile *m_configFile = nullptr;
     ConnectionState::Id m_state = ConnectionState::Disconnected;
     ServiceProcess *m_nicbinderProcess;
+    QString m_errorText; // text for the next Disconnected or Error state
+    bool m_destroying = false;
+    bool m_stopping = false;
 };

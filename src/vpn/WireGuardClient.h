@@ -52,11 +52,8 @@ private:
     const QString m_managementAddress = QStringLiteral("127.0.0.1");
     quint16 m_managementPort;
     TcpServer m_managementServer;
-    QString m_errorText;
     QString m_configPath;
     VpnProcess m_wgProcess;
-    bool m_destroying = false;
-    bool m_stopping = false;
     QString m_logPath;
     WireGuardLogger m_ringLogger;
     Account m_account;
